@@ -1,0 +1,44 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+/// The class of a failed send, as the device reports it.
+enum class PrinterFault : std::uint8_t {
+  unclassified,  ///< the send failed and the device said nothing about why
+  not_ready,
+  out_of_paper,
+  write_fault,
+  unknown_unit,
+  write_protected,
+  sharing_violation,
+  other_fault,
+};
+
+/// What became of a send: how many bytes the device took, in order, and whether it then failed.
+struct SendOutcome {
+  std::size_t taken = 0;
+  bool failed = false;
+  PrinterFault fault = PrinterFault::unclassified;
+};
+
+/// An open printer. Closing it (destruction or close()) sends nothing.
+class PrinterDevice {
+ public:
+  virtual ~PrinterDevice() = default;
+  /// Sends the bytes unchanged, in order, stopping at the first byte the device does not take.
+  virtual SendOutcome send(std::span<const std::uint8_t> bytes) = 0;
+  /// Closes the device. Returns a text for standard error when closing showed a failure that
+  /// no send could report (a spooler command that failed), or an empty text.
+  virtual std::string close() = 0;
+};
+
+/// The printer port "LPT1": opens its device when the first byte is to be printed.
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  /// Opens the device. Returns nothing when it cannot be had ("Device unavailable").
+  virtual std::unique_ptr<PrinterDevice> open() = 0;
+};

@@ -1,0 +1,150 @@
+#include "console/print_state.h"
+
+#include <gtest/gtest.h>
+
+#include "console/hex_text.h"
+#include "console/run_failure.h"
+#include "support/recording_channel.h"
+
+namespace {
+
+struct PrintStateTest : ::testing::Test {
+  RecordingChannel screen;
+  RecordingChannel printer;
+  PrintState print{screen, printer};
+};
+
+TEST(HexText, WritesUpperCaseDigitsWithoutLeadingZeros) {
+  EXPECT_EQ("0", hex_text(0).view());
+  EXPECT_EQ("FF", hex_text(255).view());
+  EXPECT_EQ("A000", hex_text(40960).view());
+  EXPECT_EQ("FFFF", hex_text(65535).view());
+  EXPECT_EQ("FFFFFFFF", hex_text(-1).view());
+  EXPECT_EQ("80000000", hex_text(INT32_MIN).view());
+}
+
+struct FitCase {
+  int column;
+  std::size_t length;
+  bool line_end_first;
+};
+
+class FitRule : public PrintStateTest, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(FitRule, StartsANewLineOnlyWhenTheItemDoesNotFit) {
+  screen.set_column(GetParam().column);
+  print.print_item(std::string(GetParam().length, 'x'), Separator::semicolon);
+  EXPECT_EQ(GetParam().line_end_first ? "\n" : "", screen.text.substr(0, screen.text.find('x')));
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, FitRule,
+                         ::testing::Values(FitCase{70, 16, true}, FitCase{64, 16, false},
+                                           FitCase{0, 100, false}, FitCase{80, 1, true},
+                                           FitCase{79, 1, false}, FitCase{300, 0, false}));
+
+TEST_F(PrintStateTest, EmptyItemWithLineEndWritesOnlyTheLineEnd) {
+  print.print_item("", Separator::line_end);
+  screen.set_column(200);  // a stream's column past the width
+  print.print_item("", Separator::line_end);
+  EXPECT_EQ("\n\n", screen.text);
+}
+
+struct ZoneCase {
+  int column;
+  std::string written;
+};
+
+class ZoneAdvance : public PrintStateTest, public ::testing::WithParamInterface<ZoneCase> {};
+
+TEST_P(ZoneAdvance, MovesToTheNextFullZoneOrEndsTheLine) {
+  screen.set_column(GetParam().column);
+  print.print_item("", Separator::comma);
+  EXPECT_EQ(GetParam().written, screen.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, ZoneAdvance,
+                         ::testing::Values(ZoneCase{0, std::string(14, ' ')},
+                                           ZoneCase{13, " "}, ZoneCase{19, std::string(9, ' ')},
+                                           ZoneCase{55, " "}, ZoneCase{56, "\n"},
+                                           ZoneCase{70, "\n"}, ZoneCase{80, "\n"}));
+
+TEST_F(PrintStateTest, ThreeBlockRunsShareALineAndTheThirdCommaEndsIt) {
+  for (int run = 0; run < 4; ++run) {
+    print.print_item(std::string(19, 'r'), Separator::semicolon);
+    print.print_item("", Separator::comma);
+  }
+  std::string run(19, 'r'), gap(9, ' ');
+  EXPECT_EQ(run + gap + run + gap + run + "\n" + run + gap, screen.text);
+}
+
+struct TemplateCase {
+  const char* layout;
+  std::vector<std::string> items;
+  std::string written;
+};
+
+class Template : public PrintStateTest, public ::testing::WithParamInterface<TemplateCase> {};
+
+TEST_P(Template, LaysItemsOutThroughTextFields) {
+  print.use_template(GetParam().layout);
+  for (const auto& item : GetParam().items) print.print_item(item, Separator::semicolon);
+  print.end_statement();
+  EXPECT_EQ(GetParam().written, screen.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, Template,
+    ::testing::Values(
+        TemplateCase{"\\  \\", {"12345"}, "1234"}, TemplateCase{"\\  \\", {""}, "    "},
+        TemplateCase{"\\  \\:\\  \\", {"0", "0"}, "0   :0   "},
+        TemplateCase{"\\  \\:\\  \\-", {"A000", "0"}, "A000:0   -"},
+        // The text behind the last field is written as soon as the field is filled ...
+        TemplateCase{" \\\\\xFA", {"7"}, " 7 \xFA"},
+        TemplateCase{" \\\\\xFA", {"C3", "0"}, " C3\xFA 0 \xFA"},
+        // ... and nothing from a field left pending at the end of the statement.
+        TemplateCase{"\\  \\:\\  \\-", {"B000"}, "B000:"},
+        TemplateCase{"Testing segment \\  \\", {"10"}, "Testing segment 10  "},
+        // A backslash that opens no field is ordinary text.
+        TemplateCase{"a\\b\\ \\c", {"xyz"}, "a\\bxyzc"},
+        TemplateCase{"\\\\\\", {"12", "34"}, "12\\34\\"}));
+
+TEST_F(PrintStateTest, TemplateWithoutAFieldFailsAtItsFirstItemWritingNothing) {
+  for (const char* layout : {"", "no field", "\\ x\\"}) {
+    print.use_template(layout);
+    try {
+      print.print_item("1", Separator::semicolon);
+      ADD_FAILURE() << "no failure for \"" << layout << '"';
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(Failure::illegal_function_call, failure.number());
+    }
+    print.end_statement();
+  }
+  EXPECT_EQ("", screen.text);
+}
+
+TEST_F(PrintStateTest, RoutingAndTemplateLastForOneStatement) {
+  print.route_to_printer();
+  print.use_template("\\  \\");
+  print.print_item("1", Separator::semicolon);
+  print.end_statement();
+  print.print_item("plain", Separator::semicolon);
+  EXPECT_EQ("1   ", printer.text);
+  EXPECT_EQ("plain", screen.text);
+
+  print.route_to_printer();
+  print.print_item("x", Separator::line_end);
+  print.print_item("y", Separator::semicolon);
+  EXPECT_EQ("1   x\n", printer.text);
+  EXPECT_EQ("plainy", screen.text);
+}
+
+TEST_F(PrintStateTest, SeparatorActsAfterATemplateItem) {
+  print.use_template("\\  \\:\\  \\");
+  print.print_item("B000", Separator::semicolon);
+  print.print_item("0", Separator::semicolon);
+  print.end_statement();
+  print.print_item("", Separator::comma);
+  EXPECT_EQ("B000:0   " + std::string(5, ' '), screen.text);
+}
+
+}  // namespace
