@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+
+#include "console/print_state.h"
+#include "console/text_screen.h"
+#include "survey/block_report.h"
+#include "survey/survey_settings.h"
+
+/// Tests one byte: writes 0x55 and 0xAA, reading each back, then puts the old value back
+/// (always, once, without reading it back). Returns -1 when the byte held both patterns, 0
+/// otherwise, and the value it held before in `old_value`.
+template <class Window>
+std::int32_t probe_byte(Window& memory, std::uint16_t segment, std::uint16_t offset,
+                        std::int32_t& old_value) {
+  std::uint8_t old = memory.read_byte(segment, offset);
+  memory.write_byte(segment, offset, 0x55);
+  std::int32_t is_ram = memory.read_byte(segment, offset) == 0x55 ? -1 : 0;
+  memory.write_byte(segment, offset, 0xAA);
+  if (memory.read_byte(segment, offset) != 0xAA) is_ram = 0;
+  memory.write_byte(segment, offset, old);
+  old_value = old;
+  return is_ram;
+}
+
+/// Writes "Testing segment XXXX" on row 25 and puts the cursor back exactly where it was, so
+/// the report goes on as if the line had not been written.
+void show_status_line(std::int32_t segment, TextScreen& screen, PrintState& print);
+
+/// Walks the settings' range: for each segment from the start while it is at most the end, in
+/// steps of (last_offset + 1) / 16, the status line and then offsets 0 to last_offset, each byte
+/// tested and handed to the report. The result carries across segments, so a block can span
+/// passes. The step must be at least 1 (an interval of at least 16).
+template <class Window, class Report = BlockReport>
+void run_sweep(const SurveySettings& settings, Window& memory, TextScreen& screen,
+               PrintState& print, Report& report) {
+  std::int32_t is_ram = 0;
+  const std::int32_t segment_step = (settings.last_offset + 1) / 16;
+  for (std::int32_t segment = settings.start_segment; segment <= settings.end_segment;
+       segment += segment_step) {
+    const auto window_segment = static_cast<std::uint16_t>(segment);
+    show_status_line(segment, screen, print);
+    for (std::int32_t offset = 0; offset <= settings.last_offset; ++offset) {
+      const std::int32_t was_ram = is_ram;
+      std::int32_t old_value;
+      is_ram = probe_byte(memory, window_segment, static_cast<std::uint16_t>(offset), old_value);
+      report.report_byte(segment, offset, old_value, was_ram, is_ram);
+    }
+  }
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/memory_window.h"
+
+/// A small address space for tests: every byte is RAM, ROM, nothing (reads FF), or RAM with a
+/// stuck bit 0. Addresses wrap at 1 MiB. It can record the bytes the sweep touches.
+class FakeMemory : public MemoryWindow {
+ public:
+  enum class Kind : std::uint8_t { nothing, ram, rom, stuck_bit0 };
+
+  FakeMemory() : bytes_(k_size, 0x00), kinds_(k_size, Kind::nothing) {}
+
+  /// Makes the linear range [first, last] of the given kind, holding `value`.
+  FakeMemory& set(std::uint32_t first, std::uint32_t last, Kind kind, std::uint8_t value = 0x3C) {
+    for (std::uint32_t a = first; a <= last; ++a) {
+      kinds_[a % k_size] = kind;
+      bytes_[a % k_size] = value;
+    }
+    return *this;
+  }
+
+  std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset) override {
+    std::uint32_t a = linear(segment, offset);
+    if (record) reads.emplace_back(segment, offset);
+    switch (kinds_[a]) {
+      case Kind::nothing: return 0xFF;
+      case Kind::stuck_bit0: return bytes_[a] & 0xFE;
+      default: return bytes_[a];
+    }
+  }
+  void write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) override {
+    std::uint32_t a = linear(segment, offset);
+    if (kinds_[a] == Kind::ram || kinds_[a] == Kind::stuck_bit0) bytes_[a] = value;
+    ++writes;
+  }
+
+  std::uint8_t stored(std::uint32_t linear_address) const { return bytes_[linear_address]; }
+
+  bool record = false;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> reads;
+  long writes = 0;
+
+ private:
+  static constexpr std::uint32_t k_size = 1u << 20;
+  static std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
+    return (segment * 16u + offset) % k_size;
+  }
+  std::vector<std::uint8_t> bytes_;
+  std::vector<Kind> kinds_;
+};
