@@ -1,0 +1,42 @@
+#include "console/text_operations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+TEST(Trim, RemovesOnlyBlanksAndViewsTheArgument) {
+  std::string_view text = "  \ta b\t  ";
+  EXPECT_EQ("\ta b\t  ", trim_leading(text));
+  EXPECT_EQ("  \ta b\t", trim_trailing(text));
+  EXPECT_EQ(text.data() + 2, trim_leading(text).data());
+  EXPECT_EQ(text.data(), trim_trailing(text).data());
+  for (std::string_view empty : {"", " ", "     "}) {
+    EXPECT_EQ("", trim_leading(trim_trailing(empty)));
+    EXPECT_EQ("", trim_trailing(empty));
+    EXPECT_EQ("", trim_leading(empty));
+  }
+}
+
+TEST(ToUpper, ChangesOnlyAToZ) {
+  EXPECT_EQ("YES", to_upper("yes"));
+  EXPECT_EQ(" YES 1\x82", to_upper(" yEs 1\x82"));
+  for (int byte = 0; byte < 256; ++byte) {
+    auto c = static_cast<char>(byte);
+    char expected = byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 32) : c;
+    EXPECT_EQ(std::string(1, expected), to_upper(std::string(1, c))) << byte;
+  }
+}
+
+TEST(DecimalText, WritesASignByteAndTheDigits) {
+  EXPECT_EQ(" 0", decimal_text(0));
+  EXPECT_EQ("-1", decimal_text(-1));
+  EXPECT_EQ(" 7", decimal_text(7));
+  EXPECT_EQ(" 40960", decimal_text(40960));
+  EXPECT_EQ(" 2147483647", decimal_text(INT32_MAX));
+  EXPECT_EQ("-2147483648", decimal_text(INT32_MIN));
+}
+
+}  // namespace
