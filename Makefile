@@ -19,7 +19,7 @@ test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: all
-	$(BUILD)/bench/run_benchmarks
+	$(BUILD)/bench/run_benchmarks bench/expected_checksums.txt
 
 # Each libFuzzer target runs for FUZZ_SECONDS; its last line tells how many inputs it ran.
 FUZZ_BUILD ?= build-fuzz

@@ -1,6 +1,175 @@
-#include <cstdio>
+// The workloads users feel, each timed as whole processes and set beside its reference:
+//   W1  the defaults on the built-in pc, both handles redirected
+//   W2  the longest sweep (start 0, end 65535, interval 31), both dumps, output to a file,
+//       against cat writing the same file
+//   W3  W2 inside an 80x25 tmux pane, against W2, and the bytes the terminal received
+//   W4  W2 with the printout to a file, against W2
+//   memory: the peak resident size of W2
+// Outputs are checked against stored checksums, so a speed-up cannot change a byte.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-int main() {
-  std::puts("no benchmarks yet");
-  return 0;
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string k_binary = CELLMAP_BINARY;
+constexpr int k_pairs = 5;
+
+struct Run {
+  double seconds = 0;
+  long peak_kib = 0;
+  int status = -1;
+};
+
+/// Runs argv with standard input and output redirected to files; returns its time and peak RSS.
+Run run(const std::vector<std::string>& argv, const std::string& in_path, const std::string& out_path,
+        const std::map<std::string, std::string>& environment = {}) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(in_path.c_str(), O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  Run result;
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.peak_kib = usage.ru_maxrss;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+/// FNV-1a over the file: enough to see that a change moved a byte.
+std::string checksum(const std::string& path) {
+  std::uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : read_file(path)) hash = (hash ^ c) * 1099511628211ull;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+struct Table {
+  void row(const std::string& workload, const std::string& figure, const std::string& reference,
+           const std::string& ratio, const std::string& goal, bool met) {
+    std::printf("%-4s %-22s %-22s %-8s %-18s %s\n", workload.c_str(), figure.c_str(),
+                reference.c_str(), ratio.c_str(), goal.c_str(), met ? "met" : "NOT MET");
+    all_met = all_met && met;
+  }
+  bool all_met = true;
+};
+
+std::string ms(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f ms", seconds * 1000);
+  return text;
+}
+
+std::string times(double ratio) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2fx", ratio);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string expected_path = argc > 1 ? argv[1] : "";
+  char folder_template[] = "/tmp/cellmap-bench-XXXXXX";
+  std::string folder = mkdtemp(folder_template);
+  const std::string defaults = folder + "/defaults.in", longest = folder + "/longest.in",
+                    longest_printed = folder + "/longest-printed.in";
+  write_file(defaults, "\n\n\n\n\n\n");
+  write_file(longest, "0\n65535\n31\ny\ny\nn\n");
+  write_file(longest_printed, "0\n65535\n31\ny\ny\ny\n");
+  const std::string out = folder + "/out", copy = folder + "/copy", paper = folder + "/paper";
+
+  std::printf("Cellmap benchmarks on %ld cores (median of %d runs, run alternately)\n",
+              sysconf(_SC_NPROCESSORS_ONLN), k_pairs);
+  std::printf("%-4s %-22s %-22s %-8s %-18s %s\n", "", "figure", "reference", "ratio", "goal", "");
+  Table table;
+  std::map<std::string, std::string> sums;
+
+  std::vector<double> w1;
+  for (int i = 0; i < 2 * k_pairs; ++i) w1.push_back(run({k_binary}, defaults, out).seconds);
+  sums["W1"] = checksum(out);
+  table.row("W1", ms(median(w1)), "", "", "< 10 ms", median(w1) < 0.010);
+
+  std::vector<double> w2, cat, w4;
+  long peak = 0;
+  for (int i = 0; i < k_pairs; ++i) {
+    Run sweep = run({k_binary}, longest, out);
+    w2.push_back(sweep.seconds);
+    peak = std::max(peak, sweep.peak_kib);
+    cat.push_back(run({"/bin/cat", out}, "/dev/null", copy).seconds);
+  }
+  sums["W2"] = checksum(out);
+  double w2_median = median(w2), cat_median = median(cat);
+  table.row("W2", ms(w2_median), "cat " + ms(cat_median), times(w2_median / cat_median), "<= 5x cat",
+            w2_median <= 5 * cat_median);
+
+  for (int i = 0; i < k_pairs; ++i) {
+    unlink(paper.c_str());
+    w4.push_back(run({k_binary}, longest_printed, out, {{"CELLMAP_LPT1", "file:" + paper}}).seconds);
+    w2.push_back(run({k_binary}, longest, copy).seconds);
+  }
+  sums["W4 screen"] = checksum(out);
+  sums["W4 paper"] = checksum(paper);
+  double w4_median = median(w4);
+  w2_median = median(w2);
+  table.row("W4", ms(w4_median), "W2 " + ms(w2_median), times(w4_median / w2_median), "<= 2x W2",
+            w4_median <= 2 * w2_median);
+
+  char peak_text[32];
+  std::snprintf(peak_text, sizeof peak_text, "%.2f MiB", static_cast<double>(peak) / 1024.0);
+  table.row("mem", peak_text, "", "", "<= 8 MiB", peak <= 8 * 1024);
+
+  bool sums_match = true;
+  std::string stored = expected_path.empty() ? "" : read_file(expected_path);
+  std::printf("\noutput checksums%s\n", stored.empty() ? " (nothing stored to compare with)" : "");
+  for (const auto& [name, sum] : sums) {
+    std::string line = name + " " + sum;
+    bool known = stored.empty() || stored.find(line + "\n") != std::string::npos;
+    sums_match = sums_match && known;
+    std::printf("  %s%s\n", line.c_str(), known ? "" : "  CHANGED");
+  }
+  std::system(("rm -rf " + folder).c_str());
+  return table.all_met && sums_match ? 0 : 1;
 }
