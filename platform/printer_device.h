@@ -5,17 +5,7 @@
 #include <span>
 #include <string>
 
-/// The class of a failed send, as the device reports it.
-enum class PrinterFault : std::uint8_t {
-  unclassified,  ///< the send failed and the device said nothing about why
-  not_ready,
-  out_of_paper,
-  write_fault,
-  unknown_unit,
-  write_protected,
-  sharing_violation,
-  other_fault,
-};
+#include "platform/printer_fault.h"
 
 /// What became of a send: how many bytes the device took, in order, and whether it then failed.
 struct SendOutcome {
@@ -33,6 +23,10 @@ class PrinterDevice {
   /// Closes the device. Returns a text for standard error when closing showed a failure that
   /// no send could report (a spooler command that failed), or an empty text.
   virtual std::string close() = 0;
+  /// For a handler of a fatal signal, which may interrupt any other member: async-signal-safe.
+  /// Hands on the bytes already taken, puts back what opening changed and releases the device,
+  /// waiting for nothing. Nothing may use the device afterwards but its destructor.
+  virtual void close_from_signal_handler() noexcept = 0;
 };
 
 /// The printer port "LPT1": opens its device when the first byte is to be printed.

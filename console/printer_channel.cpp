@@ -1,0 +1,91 @@
+#include "console/printer_channel.h"
+
+namespace {
+constexpr std::uint8_t k_backspace = 8;
+constexpr std::uint8_t k_line_feed = 10;
+constexpr std::uint8_t k_carriage_return = 13;
+constexpr std::uint8_t k_first_printable = 32;
+
+Failure failure_for(PrinterFault fault) noexcept {
+  switch (fault) {
+    case PrinterFault::sharing_violation:
+    case PrinterFault::write_protected: return Failure::permission_denied;
+    case PrinterFault::unknown_unit: return Failure::device_unavailable;
+    case PrinterFault::out_of_paper: return Failure::out_of_paper;
+    case PrinterFault::write_fault: return Failure::device_fault;
+    case PrinterFault::not_ready: return Failure::device_timeout;
+    case PrinterFault::other_fault: return Failure::device_io_error;
+    case PrinterFault::unclassified: break;
+  }
+  return Failure::device_unavailable;
+}
+}  // namespace
+
+void PrinterChannel::put_char(std::uint8_t c, const CallSite& site) {
+  stage_char(c);
+  send_staged(site);
+}
+
+void PrinterChannel::put_text(std::string_view text, const CallSite& site) {
+  for (char c : text) stage_char(static_cast<std::uint8_t>(c));
+  send_staged(site);
+}
+
+void PrinterChannel::end_line(const CallSite& site) {
+  in_line_end_ = true;
+  stage_char(k_carriage_return);
+  stage_char(k_line_feed);  // dropped: it follows the carriage return
+  in_line_end_ = false;
+  send_staged(site);
+}
+
+std::string PrinterChannel::close() {
+  if (!device_) return {};
+  std::string text = device_->close();
+  device_.reset();
+  return text;
+}
+
+void PrinterChannel::close_from_signal_handler() noexcept {
+  if (device_) device_->close_from_signal_handler();
+}
+
+void PrinterChannel::stage_char(std::uint8_t c) {
+  stage_byte(c);
+  if (c >= k_first_printable && column_ >= k_width) stage_byte(k_carriage_return);
+}
+
+void PrinterChannel::stage_byte(std::uint8_t b) {
+  if (b >= k_first_printable) {
+    ++column_;
+  } else if (b == k_carriage_return) {
+    column_ = 0;
+  } else if (b == k_backspace && column_ > 0) {
+    --column_;
+  }
+  if (!(b == k_line_feed && in_line_end_ && last_was_cr_)) staged_.push_back(b);
+  last_was_cr_ = false;
+  if (b == k_carriage_return) {
+    last_was_cr_ = true;
+    // This line feed is not a byte of the text: it leaves the column and the flag alone.
+    staged_.push_back(k_line_feed);
+  }
+}
+
+void PrinterChannel::send_staged(const CallSite& site) {
+  if (staged_.empty()) return;
+  if (failure_) fail(*failure_, site);
+  if (!device_) {
+    device_ = port_.open();
+    if (!device_) fail(Failure::device_unavailable, site);
+  }
+  SendOutcome outcome = device_->send(staged_);
+  staged_.clear();
+  if (outcome.failed) fail(failure_for(outcome.fault), site);
+}
+
+void PrinterChannel::fail(Failure failure, const CallSite& site) {
+  staged_.clear();
+  failure_ = failure;
+  throw RunFailure(failure, site);
+}

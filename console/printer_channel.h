@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/output_channel.h"
+#include "console/run_failure.h"
+#include "platform/printer_device.h"
+
+/// The printer "LPT1" as a print destination. It keeps the printed line's column itself, ends
+/// a line by itself right after its 80th printable byte, follows every carriage return with a
+/// line feed, and opens the device when the first byte of the run is to be sent. A device that
+/// cannot be opened, or a byte it does not take, raises the failure at once; after that nothing
+/// more reaches the device, and every later byte raises the same failure.
+class PrinterChannel final : public OutputChannel {
+ public:
+  /// The port must outlive the channel.
+  explicit PrinterChannel(PrinterPort& port) noexcept : port_(port) {}
+
+  int column() const override { return column_; }
+  int width() const override { return k_width; }
+  void put_char(std::uint8_t c, const CallSite& site) override;
+  /// The bytes of the text go to the device in one send.
+  void put_text(std::string_view text, const CallSite& site) override;
+  /// Carriage return and line feed, exactly.
+  void end_line(const CallSite& site) override;
+
+  /// Closes the device if it is open, sending nothing. Returns the device's text for standard
+  /// error (a spooler command that failed), or an empty text.
+  std::string close();
+  /// For a handler of a fatal signal: the device's async-signal-safe close, if one is open.
+  void close_from_signal_handler() noexcept;
+
+ private:
+  static constexpr int k_width = 80;
+
+  /// Stages one byte by the put_char rules: a printable byte that fills the line ends it.
+  void stage_char(std::uint8_t c);
+  /// Stages one byte through the column rule and the line-feed rules.
+  void stage_byte(std::uint8_t b);
+  /// Sends what is staged, opening the device first if need be.
+  void send_staged(const CallSite& site);
+  [[noreturn]] void fail(Failure failure, const CallSite& site);
+
+  PrinterPort& port_;
+  std::unique_ptr<PrinterDevice> device_;
+  std::optional<Failure> failure_;
+  std::vector<std::uint8_t> staged_;  ///< the bytes of one call, reused from call to call
+  std::uint8_t column_ = 0;
+  bool last_was_cr_ = false;
+  bool in_line_end_ = false;
+};

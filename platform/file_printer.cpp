@@ -1,0 +1,152 @@
+#include "platform/file_printer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <limits>
+
+#include "platform/timed_write.h"
+
+namespace {
+constexpr std::size_t k_gather_bytes = 64 * 1024;
+// Space is reserved this far beyond the bytes taken, so that reserving costs a system call
+// per step, not per send.
+constexpr off_t k_reserve_step = 1 << 20;
+
+/// The length a file of this process may grow to (ulimit -f), which no reservation can pass.
+off_t file_size_limit() noexcept {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur > static_cast<rlim_t>(std::numeric_limits<off_t>::max()))
+    return std::numeric_limits<off_t>::max();
+  return static_cast<off_t>(limit.rlim_cur);
+}
+
+/// Holds back every signal while it lives, so that a signal handler never sees gathered bytes
+/// that are half written.
+class SignalsHeld {
+ public:
+  SignalsHeld() noexcept {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+class FilePrinter final : public PrinterDevice {
+ public:
+  FilePrinter(UniqueFd fd, off_t size, std::string name, std::chrono::milliseconds timeout)
+      : fd_(std::move(fd)), name_(std::move(name)), timeout_(timeout), taken_end_(size),
+        reserved_end_(size), size_limit_(file_size_limit()) {}
+  ~FilePrinter() override {
+    if (fd_) finish();
+  }
+
+  SendOutcome send(std::span<const std::uint8_t> bytes) override {
+    if (!write_through_ && !reserve(bytes.size())) write_through_ = true;
+    bool direct = write_through_ || bytes.size() > gathered_.size();
+    if (direct || held_ + bytes.size() > gathered_.size()) {
+      // Bytes taken by earlier sends go first; a failure here can only name this send.
+      if (WriteResult flushed = write_gathered(); !flushed.complete)
+        return {0, true, printer_fault_from_errno(flushed.error)};
+    }
+    if (direct) {
+      SendOutcome outcome = send_outcome(write_with_timeout(fd_.get(), bytes, timeout_));
+      taken_end_ += static_cast<off_t>(outcome.taken);
+      return outcome;
+    }
+    std::copy(bytes.begin(), bytes.end(), gathered_.begin() + static_cast<long>(held_.load()));
+    // Counted only once copied: a signal handler writes out no more than is in place.
+    held_ += bytes.size();
+    taken_end_ += static_cast<off_t>(bytes.size());
+    return {bytes.size(), false, PrinterFault::unclassified};
+  }
+
+  std::string close() override {
+    if (!fd_) return {};
+    auto [flushed, close_error] = finish();
+    if (flushed.complete && close_error == 0) return {};
+    int error = flushed.complete ? close_error : flushed.error;
+    return "printer `" + name_ + "`: " +
+           (error != 0 ? std::strerror(error) : "the file took no more bytes");
+  }
+
+  void close_from_signal_handler() noexcept override {
+    int fd = fd_.release();
+    if (fd < 0) return;
+    write_with_timeout(fd, std::span(gathered_).first(held_.load()), timeout_);
+    ::close(fd);
+  }
+
+ private:
+  struct Finish {
+    WriteResult flushed;
+    int close_error;
+  };
+  /// Writes out what is gathered, gives back the unused reservation and closes the file.
+  Finish finish() noexcept {
+    WriteResult flushed = write_gathered();
+    release_reservation();
+    return {flushed, fd_.close()};
+  }
+
+  /// Makes sure the disk has room for `count` more bytes. False when it cannot be reserved.
+  bool reserve(std::size_t count) noexcept {
+    off_t needed = taken_end_ + static_cast<off_t>(count);
+    if (needed <= reserved_end_) return true;
+    if (needed > size_limit_) return false;
+    off_t end = std::min(needed + k_reserve_step, size_limit_);
+    if (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, reserved_end_, end - reserved_end_) != 0)
+      return false;
+    reserved_end_ = end;
+    return true;
+  }
+
+  /// Gives the disk back the reserved space that no byte came to use.
+  void release_reservation() noexcept {
+    struct stat info {};
+    if (reserved_end_ == taken_end_ || ::fstat(fd_.get(), &info) != 0) return;
+    // A truncation to the length the file has drops the blocks allocated beyond its end
+    // (ext4 ignores a hole punched there). Only space is at stake: a failure does not matter.
+    [[maybe_unused]] int ignored = ::ftruncate(fd_.get(), info.st_size);
+  }
+
+  /// Writes out the gathered bytes. Bytes that fail are dropped: the failure reports them.
+  WriteResult write_gathered() noexcept {
+    if (held_ == 0) return {0, true, 0};
+    SignalsHeld held_back;
+    WriteResult result =
+        write_with_timeout(fd_.get(), std::span(gathered_).first(held_.load()), timeout_);
+    held_ = 0;
+    return result;
+  }
+
+  UniqueFd fd_;
+  std::string name_;
+  std::chrono::milliseconds timeout_;
+  std::array<std::uint8_t, k_gather_bytes> gathered_;
+  std::atomic<std::size_t> held_{0};
+  off_t taken_end_;     ///< the file offset behind the last byte taken
+  off_t reserved_end_;  ///< disk space is reserved up to here
+  off_t size_limit_;
+  bool write_through_ = false;
+};
+}  // namespace
+
+std::unique_ptr<PrinterDevice> open_file_printer(UniqueFd fd, off_t size, std::string name,
+                                                 std::chrono::milliseconds timeout) {
+  return std::make_unique<FilePrinter>(std::move(fd), size, std::move(name), timeout);
+}

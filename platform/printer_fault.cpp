@@ -1,0 +1,24 @@
+#include "platform/printer_fault.h"
+
+#include <cerrno>
+
+PrinterFault printer_fault_from_errno(int error) noexcept {
+  switch (error) {
+    case 0: return PrinterFault::unclassified;
+    case EBUSY:
+    case ETXTBSY:
+    case ENOLCK:
+    case EDEADLK: return PrinterFault::sharing_violation;
+    case EROFS:
+    case EACCES:
+    case EPERM: return PrinterFault::write_protected;
+    case ENXIO:
+    case ENODEV: return PrinterFault::unknown_unit;
+    // The parallel-port driver's paper-out, and a full disk.
+    case ENOSPC: return PrinterFault::out_of_paper;
+    case EIO: return PrinterFault::write_fault;
+    case EAGAIN:
+    case ETIMEDOUT: return PrinterFault::not_ready;
+    default: return PrinterFault::other_fault;
+  }
+}

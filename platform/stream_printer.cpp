@@ -1,0 +1,68 @@
+#include "platform/stream_printer.h"
+
+#include <linux/lp.h>
+#include <sys/ioctl.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <optional>
+
+#include "platform/timed_write.h"
+
+namespace {
+// The major number of Linux parallel-port printers (/dev/lp*).
+constexpr unsigned k_lp_major = 6;
+
+class StreamPrinter final : public PrinterDevice {
+ public:
+  StreamPrinter(UniqueFd fd, std::optional<termios> saved, std::string name,
+                std::chrono::milliseconds timeout) noexcept
+      : fd_(std::move(fd)), saved_(saved), name_(std::move(name)), timeout_(timeout) {}
+  ~StreamPrinter() override { restore(fd_.get()); }
+
+  SendOutcome send(std::span<const std::uint8_t> bytes) override {
+    return send_outcome(write_with_timeout(fd_.get(), bytes, timeout_));
+  }
+
+  std::string close() override {
+    restore(fd_.get());
+    int error = fd_.close();
+    return error == 0 ? std::string{} : "printer `" + name_ + "`: " + std::strerror(error);
+  }
+
+  void close_from_signal_handler() noexcept override {
+    int fd = fd_.release();
+    restore(fd);
+    if (fd >= 0) ::close(fd);
+  }
+
+ private:
+  void restore(int fd) const noexcept {
+    // TCSANOW: waiting for the output to drain could wait for ever on a device that has stopped.
+    if (fd >= 0 && saved_) ::tcsetattr(fd, TCSANOW, &*saved_);
+  }
+
+  UniqueFd fd_;
+  std::optional<termios> saved_;  ///< a terminal's settings before raw output
+  std::string name_;
+  std::chrono::milliseconds timeout_;
+};
+}  // namespace
+
+std::unique_ptr<PrinterDevice> open_stream_printer(UniqueFd fd, const struct stat& info,
+                                                   std::string name,
+                                                   std::chrono::milliseconds timeout) {
+  std::optional<termios> saved;
+  if (termios settings; ::tcgetattr(fd.get(), &settings) == 0) {
+    saved = settings;
+    // Bytes must pass unchanged: no LF to CR LF, no tab expansion.
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    if (::tcsetattr(fd.get(), TCSANOW, &settings) != 0) return nullptr;
+  }
+  if (S_ISCHR(info.st_mode) && major(info.st_rdev) == k_lp_major &&
+      ::ioctl(fd.get(), LPABORT, 1) != 0)
+    return nullptr;
+  return std::make_unique<StreamPrinter>(std::move(fd), saved, std::move(name), timeout);
+}

@@ -1,0 +1,317 @@
+#include "platform/printer_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+/// Every byte value, several times over: more than a pipe or a terminal holds.
+std::string every_byte(int times) {
+  std::string bytes;
+  for (int round = 0; round < times; ++round)
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  return bytes;
+}
+
+SendOutcome send(PrinterDevice& device, std::string_view bytes) {
+  return device.send({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
+/// Reads what is waiting on a descriptor until nothing more comes for a moment.
+std::string drain(int fd) {
+  std::string text;
+  char buffer[4096];
+  pollfd entry{fd, POLLIN, 0};
+  while (::poll(&entry, 1, 100) > 0) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+class PrinterPortTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ::signal(SIGPIPE, SIG_IGN); }
+
+  void SetUp() override {
+    char name[] = "/tmp/printer_port_test.XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(name));
+    dir = name;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static std::unique_ptr<PrinterDevice> open_lpt1(const std::string& binding,
+                                                  const char* timeout = "0.2") {
+    return make_printer_port(binding.c_str(), timeout)->open();
+  }
+
+  fs::path dir;
+};
+
+TEST_F(PrinterPortTest, WhatCannotBeOpenedIsUnavailable) {
+  ::mkfifo((dir / "fifo").c_str(), 0600);
+  fs::create_directory(dir / "folder");
+  for (std::string binding : {(dir / "missing").string(), (dir / "fifo").string(),
+                              (dir / "folder").string(), "file:" + (dir / "no/such").string()}) {
+    SCOPED_TRACE(binding);
+    EXPECT_EQ(nullptr, open_lpt1(binding));
+  }
+}
+
+TEST_F(PrinterPortTest, NothingIsOpenedOrStartedBeforeOpen) {
+  auto file = make_printer_port(("file:" + (dir / "out").string()).c_str(), nullptr);
+  auto command = make_printer_port(("|touch " + (dir / "started").string()).c_str(), nullptr);
+  EXPECT_FALSE(fs::exists(dir / "out"));
+  EXPECT_NE(nullptr, file->open());
+  EXPECT_TRUE(fs::exists(dir / "out"));
+  EXPECT_EQ("", command->open()->close());
+  EXPECT_TRUE(fs::exists(dir / "started"));
+}
+
+TEST_F(PrinterPortTest, AFullDeviceIsOutOfPaper) {
+  auto device = open_lpt1("/dev/full");
+  ASSERT_NE(nullptr, device);
+  SendOutcome outcome = send(*device, "abc");
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_EQ(PrinterFault::out_of_paper, outcome.fault);
+  EXPECT_EQ(0u, outcome.taken);
+}
+
+TEST_F(PrinterPortTest, ATerminalGetsRawOutputUntilClosedAndTimesOutWhenNotRead) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_LE(0, master);
+  ASSERT_EQ(0, ::grantpt(master));
+  ASSERT_EQ(0, ::unlockpt(master));
+  std::string terminal = ::ptsname(master);
+  int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_LE(0, slave);
+  termios settings{};
+
+  auto device = open_lpt1(terminal);
+  ASSERT_NE(nullptr, device);
+  ASSERT_EQ(0, ::tcgetattr(slave, &settings));
+  EXPECT_EQ(0u, settings.c_oflag & OPOST);
+  EXPECT_FALSE(send(*device, "A\nB\t").failed);
+  EXPECT_EQ("A\nB\t", drain(master));
+
+  std::string flood(1 << 20, 'x');
+  SendOutcome outcome = send(*device, flood);
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_EQ(PrinterFault::not_ready, outcome.fault);
+  EXPECT_LT(0u, outcome.taken);
+  EXPECT_EQ(outcome.taken, drain(master).size());
+
+  EXPECT_EQ("", device->close());
+  ASSERT_EQ(0, ::tcgetattr(slave, &settings));
+  EXPECT_NE(0u, settings.c_oflag & OPOST);
+  ::close(slave);
+  ::close(master);
+}
+
+TEST_F(PrinterPortTest, AFifoWithAReaderGetsTheBytes) {
+  fs::path fifo = dir / "fifo";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_LE(0, reader);
+  auto device = open_lpt1(fifo.string());
+  ASSERT_NE(nullptr, device);
+  EXPECT_FALSE(send(*device, "hello\r\n").failed);
+  EXPECT_EQ("", device->close());
+  EXPECT_EQ("hello\r\n", drain(reader));
+  ::close(reader);
+}
+
+TEST_F(PrinterPortTest, ACommandReceivesEveryByte) {
+  fs::path out = dir / "out";
+  auto device = open_lpt1("|cat > '" + out.string() + "'", "5");
+  ASSERT_NE(nullptr, device);
+  std::string bytes = every_byte(1000);
+  SendOutcome outcome = send(*device, bytes);
+  EXPECT_FALSE(outcome.failed);
+  EXPECT_EQ(bytes.size(), outcome.taken);
+  EXPECT_EQ("", device->close());
+  EXPECT_EQ(bytes, read_file(out));
+}
+
+TEST_F(PrinterPortTest, ACommandThatEndsEarlyFailsTheSend) {
+  auto device = open_lpt1("|true", "5");
+  ASSERT_NE(nullptr, device);
+  SendOutcome outcome = send(*device, std::string(1 << 20, 'x'));
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_EQ(PrinterFault::other_fault, outcome.fault);
+  EXPECT_EQ("", device->close());
+}
+
+TEST_F(PrinterPortTest, AFailingCommandIsReportedByClose) {
+  struct {
+    const char* command;
+    const char* text;
+  } cases[] = {
+      {"exit 3", "printer command `exit 3` exited with status 3"},
+      {"kill -9 $$", "printer command `kill -9 $$` was killed by signal 9"},
+  };
+  for (auto [command, text] : cases) {
+    auto device = open_lpt1(std::string("|") + command);
+    ASSERT_NE(nullptr, device);
+    EXPECT_EQ(text, device->close());
+  }
+}
+
+TEST_F(PrinterPortTest, AFileBindingCreatesTheFileAndAppends) {
+  fs::path out = dir / "out.prn";
+  mode_t before = ::umask(022);
+  auto device = open_lpt1("file:" + out.string());
+  ::umask(before);
+  ASSERT_NE(nullptr, device);
+  EXPECT_FALSE(send(*device, "first\r\n").failed);
+  EXPECT_EQ("", device->close());
+  EXPECT_EQ(fs::perms(0644), fs::status(out).permissions());
+
+  device = open_lpt1("file:" + out.string());
+  ASSERT_NE(nullptr, device);
+  EXPECT_FALSE(send(*device, "second\r\n").failed);
+  EXPECT_EQ("", device->close());
+  EXPECT_EQ("first\r\nsecond\r\n", read_file(out));
+  // The disk space reserved ahead of the bytes has been given back.
+  struct stat info {};
+  ASSERT_EQ(0, ::stat(out.c_str(), &info));
+  EXPECT_GT(64 * 1024, info.st_blocks * 512);
+}
+
+TEST_F(PrinterPortTest, AnExistingFileIsAppendedToInSmallAndLargeSends) {
+  fs::path out = dir / "out.prn";
+  write_file(out, "kept\n");
+  auto device = open_lpt1(out.string());
+  ASSERT_NE(nullptr, device);
+  std::string expected = "kept\n";
+  // Many statement-sized sends, and some larger than anything gathered.
+  for (int i = 0; i < 40000; ++i) {
+    std::string piece = std::to_string(i) + (i % 7 == 0 ? "\r\n" : " ");
+    if (i % 10000 == 0) piece += every_byte(300);
+    ASSERT_FALSE(send(*device, piece).failed);
+    expected += piece;
+  }
+  EXPECT_EQ("", device->close());
+  EXPECT_EQ(expected, read_file(out));
+}
+
+TEST_F(PrinterPortTest, ASignalHandlerCloseWritesWhatTheFileHasTaken) {
+  fs::path out = dir / "out.prn";
+  auto device = open_lpt1("file:" + out.string());
+  ASSERT_NE(nullptr, device);
+  EXPECT_FALSE(send(*device, "taken").failed);
+  device->close_from_signal_handler();
+  EXPECT_EQ("taken", read_file(out));
+}
+
+/// Runs `test` in a child process, for what changes the whole process; its exit status is
+/// the result, 77 for a test that cannot run here.
+template <typename Test>
+void in_child(Test test) {
+  pid_t child = ::fork();
+  ASSERT_LE(0, child);
+  if (child == 0) ::_exit(test());
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "the fixture cannot be set up here";
+  EXPECT_EQ(0, WEXITSTATUS(status));
+}
+
+TEST_F(PrinterPortTest, AFileSizeLimitFailsAtTheFirstByteBeyondIt) {
+  fs::path out = dir / "out.prn";
+  in_child([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1000, 1000};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 77;
+    auto device = open_lpt1("file:" + out.string());
+    if (!device) return 1;
+    SendOutcome outcome;
+    std::size_t taken = 0;
+    for (int i = 0; i < 20 && !outcome.failed; ++i) {
+      outcome = send(*device, std::string(99, 'x') + "\n");
+      taken += outcome.taken;
+    }
+    if (!outcome.failed || outcome.fault != PrinterFault::other_fault || taken != 1000) return 2;
+    return device->close().empty() && read_file(out).size() == 1000 ? 0 : 3;
+  });
+}
+
+// Fills a small file system of its own (a tmpfs in a private mount namespace) and reports
+// through the exit status whether the printout stopped at exactly the byte that no longer fit.
+int fill_small_disk(const fs::path& mount_point) {
+  int flags = CLONE_NEWNS | (::geteuid() == 0 ? 0 : CLONE_NEWUSER);
+  if (::unshare(flags) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("cellmap-test", mount_point.c_str(), "tmpfs", 0, "size=4m") != 0)
+    return 77;
+  fs::path out = mount_point / "out.prn";
+  auto device = make_printer_port(("file:" + out.string()).c_str(), "0.2")->open();
+  if (!device) return 1;
+  std::string line = std::string(98, 'x') + "\r\n";
+  std::string taken;
+  SendOutcome outcome;
+  for (int i = 0; i < 100000 && !outcome.failed; ++i) {
+    line[0] = static_cast<char>('a' + i % 26);
+    outcome = send(*device, line);
+    taken += line.substr(0, outcome.taken);
+  }
+  if (!outcome.failed || outcome.fault != PrinterFault::out_of_paper) return 2;
+  if (!device->close().empty()) return 3;
+  if (read_file(out) != taken) return 4;
+  if (taken.size() < (4u << 20) - 64 * 1024) return 5;  // the disk was not full
+  return 0;
+}
+
+TEST_F(PrinterPortTest, AFullDiskFailsAtTheFirstByteThatDoesNotFit) {
+  fs::path mount_point = dir / "disk";
+  fs::create_directory(mount_point);
+  in_child([&] { return fill_small_disk(mount_point); });
+}
+
+TEST(PrinterTimeout, AcceptsOnlyADecimalNumberOfSeconds) {
+  for (const char* good : {"30", "0.2", "5.", ".5", "0", "99999999999999999999"}) {
+    SCOPED_TRACE(good);
+    EXPECT_NO_THROW(make_printer_port(nullptr, good));
+  }
+  for (const char* bad : {"abc", "-1", "+1", "1e3", "1.2.3", ".", " 5", "5 ", "0x10", "inf"}) {
+    SCOPED_TRACE(bad);
+    try {
+      make_printer_port(nullptr, bad);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ("CELLMAP_LPT1_TIMEOUT must be a decimal number of seconds, such as 30 or 0.5, "
+                "not `" + std::string(bad) + "`",
+                error.what());
+    }
+  }
+}
+
+}  // namespace
