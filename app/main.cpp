@@ -6,6 +6,8 @@
 #include "console/console.h"
 #include "console/run_failure.h"
 #include "platform/fd_writer.h"
+#include "platform/printer_port.h"
+#include <cstdlib>
 #include "survey/run_driver.h"
 #include "tests/support/fake_memory.h"
 
@@ -13,14 +15,11 @@ namespace {
 
 constexpr const char* k_usage = "usage: cellmap [--help | --version]\n";
 
-class NoPrinter : public OutputChannel {
+class NoKeys : public KeySource {
  public:
-  int column() const override { return 0; }
-  int width() const override { return 80; }
-  void put_char(std::uint8_t, const CallSite& site) override {
-    throw RunFailure(Failure::device_unavailable, site);
-  }
-  void end_line(const CallSite& site) override { throw RunFailure(Failure::device_unavailable, site); }
+  std::optional<KeyEvent> next_key() override { return std::nullopt; }
+  bool key_waiting() override { return false; }
+  void discard_type_ahead() override {}
 };
 
 }  // namespace
@@ -41,9 +40,12 @@ int main(int argc, char** argv) {
   FakeMemory memory;
   memory.set(0xA0000, 0xAFFFF, FakeMemory::Kind::ram).set(0xB8000, 0xBFFFF, FakeMemory::Kind::ram);
   FdWriter out(STDOUT_FILENO);
-  NoPrinter printer;
+  NoKeys keys;
+  auto printer_port = make_printer_port(std::getenv("CELLMAP_LPT1"), std::getenv("CELLMAP_LPT1_TIMEOUT"));
   Console console({.stdin_is_console = false, .stdout_is_console = false,
-                   .stdout_stream = &out, .display = nullptr, .printer = &printer});
-  run_survey(console, memory, SurveySettings{});
-  return 0;
+                   .stdout_stream = &out, .display = nullptr, .keys = &keys,
+                   .printer_port = printer_port.get()});
+  RunOutcome outcome = run_cellmap(console, memory);
+  std::fputs(outcome.diagnostics.c_str(), stderr);
+  return outcome.exit_status;
 }

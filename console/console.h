@@ -1,14 +1,17 @@
 #pragma once
-#include "console/output_channel.h"
 #include "console/print_state.h"
+#include "console/printer_channel.h"
+#include "console/run_end.h"
 #include "console/screen_channel.h"
 #include "console/text_screen.h"
 #include "platform/display.h"
 #include "platform/fd_writer.h"
+#include "platform/key_source.h"
+#include "platform/printer_device.h"
 
 /// Everything the program's text goes through: the text screen, the screen's print channel
-/// (the screen itself, or standard output when that is not the console), the printer and the
-/// print statements over both.
+/// (the screen itself, or standard output when that is not the console), the printer, the
+/// print statements over both, and the end of the run.
 class Console {
  public:
   struct Devices {
@@ -16,20 +19,26 @@ class Console {
     bool stdout_is_console = false;
     FdWriter* stdout_stream = nullptr;  ///< standard output when it is not the console
     Display* display = nullptr;         ///< where the screen is shown, if anywhere
-    OutputChannel* printer = nullptr;
+    KeySource* keys = nullptr;
+    PrinterPort* printer_port = nullptr;
   };
 
   explicit Console(const Devices& devices) noexcept
       : devices_(devices),
         screen_(devices.display),
         screen_channel_(screen_, devices.stdout_is_console ? nullptr : devices.stdout_stream),
-        print_(screen_channel_, *devices.printer) {}
+        printer_(*devices.printer_port),
+        print_(screen_channel_, printer_),
+        run_end_({screen_, screen_channel_, print_, printer_, *devices.keys,
+                  devices.stdin_is_console, devices.stdout_is_console}) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
   TextScreen& screen() noexcept { return screen_; }
   ScreenChannel& screen_channel() noexcept { return screen_channel_; }
   PrintState& print() noexcept { return print_; }
+  PrinterChannel& printer() noexcept { return printer_; }
+  RunEnd& run_end() noexcept { return run_end_; }
   bool stdin_is_console() const noexcept { return devices_.stdin_is_console; }
   bool stdout_is_console() const noexcept { return devices_.stdout_is_console; }
 
@@ -37,5 +46,7 @@ class Console {
   Devices devices_;
   TextScreen screen_;
   ScreenChannel screen_channel_;
+  PrinterChannel printer_;
   PrintState print_;
+  RunEnd run_end_;
 };

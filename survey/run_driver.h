@@ -1,5 +1,7 @@
 #pragma once
 #include "console/console.h"
+#include "console/run_end.h"
+#include "console/run_failure.h"
 #include "survey/block_report.h"
 #include "survey/survey_settings.h"
 #include "survey/sweep.h"
@@ -7,14 +9,23 @@
 /// The screen set-up, the banner and the guidance text: everything before the dialogue.
 void show_introduction(Console& console);
 
-/// The run from start to end: introduction, dialogue, sweep, report. Returns when the report
-/// is closed; a failure leaves as a RunFailure. The window's type is a parameter so that the
-/// sweep's byte accesses are resolved at compile time.
+/// The run from start to end: introduction, dialogue, sweep, report, and the end of the run
+/// whichever way it comes. A failure or the break key anywhere ends the run here and nowhere
+/// else. The window's type is a parameter so that the sweep's byte accesses are resolved at
+/// compile time.
 template <class Window>
-void run_survey(Console& console, Window& memory, const SurveySettings& settings) {
-  show_introduction(console);
-  console.screen().clear();
-  BlockReport report(console.print(), settings);
-  run_sweep(settings, memory, console.screen(), console.print(), report);
-  report.close_report();
+RunOutcome run_cellmap(Console& console, Window& memory) {
+  try {
+    show_introduction(console);
+    SurveySettings settings;
+    console.screen().clear();
+    BlockReport report(console.print(), settings);
+    run_sweep(settings, memory, console.screen(), console.print(), report);
+    report.close_report();
+    return console.run_end().end_program();
+  } catch (const RunFailure& failure) {
+    return console.run_end().report_failure(failure);
+  } catch (const BreakKey&) {
+    return console.run_end().report_break();
+  }
 }

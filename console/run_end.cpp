@@ -1,0 +1,82 @@
+#include "console/run_end.h"
+
+#include <chrono>
+#include <thread>
+
+#include "console/printer_channel.h"
+
+namespace {
+
+// The module field is always eight characters: the name and a blank.
+constexpr std::string_view k_module_field = "CELLMAP ";
+constexpr std::string_view k_unprintable = "Unprintable error";
+constexpr std::string_view k_break_text = "*Break*";
+constexpr std::string_view k_key_prompt = "Hit any key to return to system";
+// A key pressed as the failure appears must not dismiss the prompt unread.
+constexpr auto k_prompt_pause = std::chrono::milliseconds(200);
+
+/// Four upper-case hexadecimal digits with leading zeros.
+void append_hex4(std::string& text, std::uint16_t value) {
+  for (int shift = 12; shift >= 0; shift -= 4) text += "0123456789ABCDEF"[(value >> shift) & 0xF];
+}
+
+}  // namespace
+
+RunOutcome RunEnd::report_failure(const RunFailure& failure) {
+  parts_.print.end_statement();
+  std::string line(failure_text(failure.number()).value_or(k_unprintable));
+  line += " in ";
+  line += "module ";
+  line += k_module_field;
+  line += " at address ";
+  append_hex4(line, failure.site().segment());
+  line += ':';
+  append_hex4(line, failure.site().offset());
+  direct_line_end();
+  write_direct(line);
+  direct_line_end();
+  return finish_run(static_cast<int>(failure.number()));
+}
+
+RunOutcome RunEnd::report_break() {
+  parts_.keys.discard_type_ahead();
+  write_direct(k_break_text);
+  return finish_run(k_break_status);
+}
+
+RunOutcome RunEnd::finish_run(int exit_status) {
+  RunOutcome outcome{exit_status, parts_.printer.close()};
+  if (exit_status != 0 && parts_.stdin_is_console && parts_.stdout_is_console) prompt_for_key();
+  parts_.screen.finish();
+  parts_.screen.present();
+  if (FdWriter* stream = parts_.screen_channel.stream()) {
+    stream->flush();
+    if (stream->error() != 0 && outcome.exit_status == 0) outcome.exit_status = 1;
+  }
+  return outcome;
+}
+
+void RunEnd::prompt_for_key() {
+  direct_line_end();
+  write_direct(k_key_prompt);
+  parts_.screen.present();
+  std::this_thread::sleep_for(k_prompt_pause);
+  parts_.keys.discard_type_ahead();
+  parts_.keys.next_key();
+  direct_line_end();
+}
+
+void RunEnd::write_direct(std::string_view text) {
+  // Straight to standard output: the stream when it is redirected, else the screen itself.
+  if (FdWriter* stream = parts_.screen_channel.stream())
+    stream->write(text);
+  else
+    parts_.screen.put_text(text);
+}
+
+void RunEnd::direct_line_end() {
+  if (FdWriter* stream = parts_.screen_channel.stream())
+    stream->write("\r\n");
+  else
+    parts_.screen.end_line();
+}

@@ -1,0 +1,176 @@
+#include "console/run_end.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <string>
+
+#include "console/printer_channel.h"
+#include "support/recording_printer.h"
+
+namespace {
+
+/// Keys for the end of the run: records when it was asked for one.
+class PromptKeys : public KeySource {
+ public:
+  std::optional<KeyEvent> next_key() override {
+    ++reads;
+    return KeyEvent::of_byte('q');
+  }
+  bool key_waiting() override { return false; }
+  void discard_type_ahead() override { ++discards; }
+  int reads = 0;
+  int discards = 0;
+};
+
+std::string row_text(const TextScreen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= 80; ++column) text += static_cast<char>(screen.cell(row, column).character);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+/// A run end over a redirected standard output, read back through a pipe.
+struct RedirectedEnd {
+  RedirectedEnd() {
+    EXPECT_EQ(0, pipe(fds));
+    stream = std::make_unique<FdWriter>(fds[1]);
+    channel = std::make_unique<ScreenChannel>(screen, stream.get());
+    print = std::make_unique<PrintState>(*channel, printer_channel);
+    end = std::make_unique<RunEnd>(RunEnd::Parts{screen, *channel, *print, printer_channel, keys, true, false});
+  }
+  ~RedirectedEnd() { close(fds[0]); }
+  std::string output() {
+    stream->flush();
+    close(fds[1]);
+    std::string text(4096, '\0');
+    text.resize(static_cast<std::size_t>(read(fds[0], text.data(), text.size())));
+    return text;
+  }
+
+  int fds[2];
+  TextScreen screen;
+  RecordingPrinter port;
+  PrinterChannel printer_channel{port};
+  PromptKeys keys;
+  std::unique_ptr<FdWriter> stream;
+  std::unique_ptr<ScreenChannel> channel;
+  std::unique_ptr<PrintState> print;
+  std::unique_ptr<RunEnd> end;
+};
+
+TEST(RunEnd, FailureLineNamesTheFailureTheModuleAndTheSite) {
+  RedirectedEnd run;
+  RunFailure failure(Failure::device_timeout, CallSite{});
+  RunOutcome outcome = run.end->report_failure(failure);
+  char site[16];
+  std::snprintf(site, sizeof site, "%04X:%04X", failure.site().segment(), failure.site().offset());
+  EXPECT_EQ(std::string("\r\nDevice timeout in module CELLMAP  at address ") + site + "\r\n", run.output());
+  EXPECT_EQ(24, outcome.exit_status);
+  EXPECT_EQ(0, run.keys.reads);  // standard output is redirected: no prompt
+}
+
+TEST(RunEnd, NumberWithoutATextIsAnUnprintableError) {
+  RedirectedEnd run;
+  RunOutcome outcome = run.end->report_failure(RunFailure(static_cast<Failure>(99), CallSite{}));
+  EXPECT_EQ(0u, run.output().find("\r\nUnprintable error in module CELLMAP  at address "));
+  EXPECT_EQ(99, outcome.exit_status);
+}
+
+TEST(RunEnd, SiteIsFourUpperCaseDigitsWithLeadingZeros) {
+  RedirectedEnd run;
+  // This file's hash gives some segment; the line number is small, so the offset has zeros.
+  RunFailure failure(Failure::overflow, CallSite{});
+  run.end->report_failure(failure);
+  std::string text = run.output();
+  std::string site = text.substr(text.find("address ") + 8, 9);
+  EXPECT_EQ(':', site[4]);
+  EXPECT_EQ(std::string::npos, site.find_first_not_of("0123456789ABCDEF:"));
+  char offset[8];
+  std::snprintf(offset, sizeof offset, "%04X", failure.site().offset());
+  EXPECT_EQ(offset, site.substr(5));
+  EXPECT_EQ('0', site[5]);
+}
+
+TEST(RunEnd, BreakWritesItsTextWhereTheCursorStandsAndDropsTypeAhead) {
+  RedirectedEnd run;
+  RunOutcome outcome = run.end->report_break();
+  EXPECT_EQ("*Break*", run.output());
+  EXPECT_EQ(130, outcome.exit_status);
+  EXPECT_EQ(1, run.keys.discards);
+}
+
+TEST(RunEnd, NormalEndWritesNothingAndClosesThePrinter) {
+  RedirectedEnd run;
+  run.port.close_text = "printer command `lp` exited with status 1";
+  run.print->route_to_printer();
+  run.print->print_item("x", Separator::line_end);
+  RunOutcome outcome = run.end->end_program();
+  EXPECT_EQ("", run.output());
+  EXPECT_EQ(0, outcome.exit_status);
+  EXPECT_TRUE(run.port.closed);
+  EXPECT_EQ("printer command `lp` exited with status 1", outcome.diagnostics);
+}
+
+/// The printer port of a console run: it checks, as it closes, that no prompt is shown yet.
+class ClosesBeforePrompt : public PrinterPort {
+ public:
+  explicit ClosesBeforePrompt(const TextScreen& screen) : screen_(screen) {}
+  std::unique_ptr<PrinterDevice> open() override { return std::make_unique<Device>(*this); }
+  bool prompt_seen_at_close = true;
+
+ private:
+  struct Device : PrinterDevice {
+    explicit Device(ClosesBeforePrompt& owner) : port(owner) {}
+    SendOutcome send(std::span<const std::uint8_t> bytes) override { return {bytes.size(), false, {}}; }
+    std::string close() override {
+      port.prompt_seen_at_close = false;
+      for (int row = 1; row <= 25; ++row)
+        if (row_text(port.screen_, row).find("Hit any key") != std::string::npos) port.prompt_seen_at_close = true;
+      return "";
+    }
+    void close_from_signal_handler() noexcept override {}
+    ClosesBeforePrompt& port;
+  };
+  const TextScreen& screen_;
+};
+
+TEST(RunEnd, OnTheConsoleAFailureClosesThePrinterThenPromptsForOneKey) {
+  TextScreen screen;
+  ClosesBeforePrompt port(screen);
+  PrinterChannel printer(port);
+  ScreenChannel channel(screen, nullptr);
+  PrintState print(channel, printer);
+  PromptKeys keys;
+  RunEnd end({screen, channel, print, printer, keys, true, true});
+  print.route_to_printer();
+  print.print_item("x", Separator::semicolon);  // opens the printer; the statement is cut short
+  screen.move_cursor(3, 1, 0);
+
+  RunOutcome outcome = end.report_failure(RunFailure(Failure::out_of_paper, CallSite{}));
+
+  EXPECT_FALSE(port.prompt_seen_at_close);
+  EXPECT_EQ("", row_text(screen, 3));  // the line end before the report leaves an empty line
+  EXPECT_EQ(0u, row_text(screen, 4).find("Out of paper in module CELLMAP  at address "));
+  EXPECT_EQ("", row_text(screen, 5));
+  EXPECT_EQ("Hit any key to return to system", row_text(screen, 6));
+  EXPECT_EQ(1, keys.reads);
+  EXPECT_EQ((CursorView{7, 1, true, CursorShape::start_up}), screen.cursor());
+  EXPECT_EQ(27, outcome.exit_status);
+}
+
+TEST(RunEnd, NoPromptWhenStandardInputIsRedirected) {
+  TextScreen screen;
+  RecordingPrinter port;
+  PrinterChannel printer(port);
+  ScreenChannel channel(screen, nullptr);
+  PrintState print(channel, printer);
+  PromptKeys keys;
+  RunEnd end({screen, channel, print, printer, keys, false, true});
+  end.report_failure(RunFailure(Failure::input_past_end, CallSite{}));
+  EXPECT_EQ(0, keys.reads);
+  EXPECT_EQ(0u, row_text(screen, 2).find("Input past end of file in module CELLMAP"));
+}
+
+}  // namespace
