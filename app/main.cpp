@@ -46,6 +46,6 @@ int main(int argc, char** argv) {
                    .stdout_stream = &out, .display = nullptr, .keys = &keys,
                    .printer_port = printer_port.get()});
   RunOutcome outcome = run_cellmap(console, memory);
-  std::fputs(outcome.diagnostics.c_str(), stderr);
+  for (const std::string& problem : outcome.problems) std::fprintf(stderr, "cellmap: %s\n", problem.c_str());
   return outcome.exit_status;
 }

@@ -1,6 +1,7 @@
 #include "console/run_end.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "console/printer_channel.h"
@@ -45,13 +46,17 @@ RunOutcome RunEnd::report_break() {
 }
 
 RunOutcome RunEnd::finish_run(int exit_status) {
-  RunOutcome outcome{exit_status, parts_.printer.close()};
+  RunOutcome outcome{exit_status, {}};
+  if (std::string problem = parts_.printer.close(); !problem.empty()) outcome.problems.push_back(problem);
   if (exit_status != 0 && parts_.stdin_is_console && parts_.stdout_is_console) prompt_for_key();
   parts_.screen.finish();
   parts_.screen.present();
   if (FdWriter* stream = parts_.screen_channel.stream()) {
     stream->flush();
-    if (stream->error() != 0 && outcome.exit_status == 0) outcome.exit_status = 1;
+    if (int error = stream->error(); error != 0) {
+      outcome.problems.push_back(std::string("standard output: ") + std::strerror(error));
+      if (outcome.exit_status == 0) outcome.exit_status = 1;
+    }
   }
   return outcome;
 }

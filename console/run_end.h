@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "console/print_state.h"
 #include "console/run_failure.h"
@@ -9,11 +10,12 @@
 
 class PrinterChannel;
 
-/// How a run ended: the process's exit status, and what is to go to standard error once the
-/// terminal is itself again.
+/// How a run ended: the process's exit status, and the problems to report on standard error
+/// once the terminal is itself again (a spooler that failed, a standard output that could not
+/// be written).
 struct RunOutcome {
   int exit_status = 0;
-  std::string diagnostics;
+  std::vector<std::string> problems;
 };
 
 /// The three ends of a run: the normal end, a failure, and the break key. Each writes what it

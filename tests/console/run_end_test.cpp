@@ -110,7 +110,7 @@ TEST(RunEnd, NormalEndWritesNothingAndClosesThePrinter) {
   EXPECT_EQ("", run.output());
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_TRUE(run.port.closed);
-  EXPECT_EQ("printer command `lp` exited with status 1", outcome.diagnostics);
+  EXPECT_EQ(std::vector<std::string>{"printer command `lp` exited with status 1"}, outcome.problems);
 }
 
 /// The printer port of a console run: it checks, as it closes, that no prompt is shown yet.
