@@ -1,0 +1,145 @@
+#pragma once
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/key_source.h"
+
+/// A key source that plays a script of keys, then reports the end of input.
+///
+/// Script: a plain character is the key of that byte. `<Name>` is a key by name, optionally
+/// with `C-`, `A-`, `S-` prefixes: Enter BS Tab Esc Up Down Left Right Home End Ins Del PgUp
+/// PgDn BackTab F1..F12 Nothing; `<^X>` is Ctrl+X (a control byte), `<#N>` the byte N,
+/// `<L#N>` the literal byte N, `<A-x>` Alt with the character x. Keys inside `[...]` are typed
+/// ahead: every one but the first is already waiting when the one before it has been acted on.
+/// Outside brackets no key is waiting until it is asked for.
+class ScriptedKeys final : public KeySource {
+ public:
+  explicit ScriptedKeys(std::string_view script = "") { add(script); }
+
+  /// The bytes of a redirected standard input as its reader hands them on: CR, Tab, BS, Esc,
+  /// the break byte and 254 act, 0 is the literal 254, a lone LF is a CR, the LF of CR LF is
+  /// dropped, every other byte is literal; every byte is waiting until the input ends.
+  static ScriptedKeys from_redirected(std::string_view bytes) {
+    ScriptedKeys keys;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      auto b = static_cast<std::uint8_t>(bytes[i]);
+      if (b == 10 && i > 0 && bytes[i - 1] == '\r') continue;
+      if (b == 10) b = 13;
+      bool acts = b == 13 || b == 9 || b == 8 || b == 27 || b == 3 || b == 254;
+      keys.add(acts ? KeyEvent::of_byte(b) : KeyEvent::of_literal(b == 0 ? 254 : b), true);
+    }
+    return keys;
+  }
+
+  ScriptedKeys& add(KeyEvent key, bool waiting = false) {
+    keys_.push_back({key, waiting});
+    return *this;
+  }
+
+  ScriptedKeys& add(std::string_view script) {
+    bool ahead = false;
+    bool first_in_bracket = false;
+    while (!script.empty()) {
+      char c = script.front();
+      script.remove_prefix(1);
+      if (c == '[') {
+        ahead = true;
+        first_in_bracket = true;
+        continue;
+      }
+      if (c == ']') {
+        ahead = false;
+        continue;
+      }
+      KeyEvent key = KeyEvent::of_byte(static_cast<std::uint8_t>(c));
+      if (c == '<') {
+        auto close = script.find('>', 1);
+        if (close == std::string_view::npos) throw std::invalid_argument("unclosed <");
+        key = named(script.substr(0, close));
+        script.remove_prefix(close + 1);
+      }
+      add(key, ahead && !first_in_bracket);
+      first_in_bracket = false;
+    }
+    return *this;
+  }
+
+  std::optional<KeyEvent> next_key() override {
+    if (next_ == keys_.size()) return std::nullopt;
+    return keys_[next_++].key;
+  }
+  bool key_waiting() override { return next_ < keys_.size() && keys_[next_].waiting; }
+  void discard_type_ahead() override {
+    while (key_waiting()) ++next_;
+  }
+  std::size_t keys_left() const { return keys_.size() - next_; }
+
+ private:
+  struct Scripted {
+    KeyEvent key;
+    bool waiting;
+  };
+
+  static std::uint8_t number(std::string_view digits) {
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size() || value > 255)
+      throw std::invalid_argument("bad byte in key script");
+    return static_cast<std::uint8_t>(value);
+  }
+
+  static KeyEvent named(std::string_view name) {
+    Modifiers m;
+    while (name.size() > 2 && name[1] == '-') {
+      if (name[0] == 'C')
+        m.ctrl = true;
+      else if (name[0] == 'A')
+        m.alt = true;
+      else if (name[0] == 'S')
+        m.shift = true;
+      else
+        break;
+      name.remove_prefix(2);
+    }
+    if (name.size() == 1) return KeyEvent::of_byte(static_cast<std::uint8_t>(name[0]), m);
+    if (name.size() == 2 && name[0] == '^')
+      return KeyEvent::of_byte(static_cast<std::uint8_t>(name[1] & 0x1F));
+    if (name.starts_with("L#")) return KeyEvent::of_literal(number(name.substr(2)));
+    if (name.starts_with('#')) return KeyEvent::of_byte(number(name.substr(1)));
+    struct Byte {
+      std::string_view name;
+      std::uint8_t byte;
+    };
+    for (Byte b : {Byte{"Enter", 13}, Byte{"BS", 8}, Byte{"Tab", 9}, Byte{"Esc", 27}})
+      if (name == b.name) return KeyEvent::of_byte(b.byte, m);
+    if (name == "Nothing") return KeyEvent::nothing();
+    struct Named {
+      std::string_view name;
+      NamedKey key;
+    };
+    static constexpr Named k_named[] = {
+        {"Up", NamedKey::up},          {"Down", NamedKey::down},        {"Left", NamedKey::left},
+        {"Right", NamedKey::right},    {"Home", NamedKey::home},        {"End", NamedKey::end},
+        {"Ins", NamedKey::insert},     {"Del", NamedKey::del},          {"PgUp", NamedKey::page_up},
+        {"PgDn", NamedKey::page_down}, {"BackTab", NamedKey::back_tab},
+    };
+    for (const Named& n : k_named)
+      if (name == n.name) return KeyEvent::of_key(n.key, m);
+    if (name.size() >= 2 && name[0] == 'F') {
+      unsigned f = number(name.substr(1));
+      if (f >= 1 && f <= 12)
+        return KeyEvent::of_key(static_cast<NamedKey>(static_cast<unsigned>(NamedKey::f1) + f - 1),
+                                m);
+    }
+    throw std::invalid_argument("unknown key in script: " + std::string(name));
+  }
+
+  std::vector<Scripted> keys_;
+  std::size_t next_ = 0;
+};
