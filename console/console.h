@@ -1,4 +1,5 @@
 #pragma once
+#include "console/line_entry.h"
 #include "console/print_state.h"
 #include "console/printer_channel.h"
 #include "console/run_end.h"
@@ -11,7 +12,7 @@
 
 /// Everything the program's text goes through: the text screen, the screen's print channel
 /// (the screen itself, or standard output when that is not the console), the printer, the
-/// print statements over both, and the end of the run.
+/// print statements over both, line entry, and the end of the run.
 class Console {
  public:
   struct Devices {
@@ -29,6 +30,8 @@ class Console {
         screen_channel_(screen_, devices.stdout_is_console ? nullptr : devices.stdout_stream),
         printer_(*devices.printer_port),
         print_(screen_channel_, printer_),
+        line_entry_(screen_, screen_channel_, *devices.keys, devices.stdin_is_console,
+                    devices.stdout_is_console),
         run_end_({screen_, screen_channel_, print_, printer_, *devices.keys,
                   devices.stdin_is_console, devices.stdout_is_console}) {}
   Console(const Console&) = delete;
@@ -38,6 +41,7 @@ class Console {
   ScreenChannel& screen_channel() noexcept { return screen_channel_; }
   PrintState& print() noexcept { return print_; }
   PrinterChannel& printer() noexcept { return printer_; }
+  LineEntry& line_entry() noexcept { return line_entry_; }
   RunEnd& run_end() noexcept { return run_end_; }
   bool stdin_is_console() const noexcept { return devices_.stdin_is_console; }
   bool stdout_is_console() const noexcept { return devices_.stdout_is_console; }
@@ -48,5 +52,6 @@ class Console {
   ScreenChannel screen_channel_;
   PrinterChannel printer_;
   PrintState print_;
+  LineEntry line_entry_;
   RunEnd run_end_;
 };

@@ -3,6 +3,7 @@
 #include "console/run_end.h"
 #include "console/run_failure.h"
 #include "survey/block_report.h"
+#include "survey/settings_dialogue.h"
 #include "survey/survey_settings.h"
 #include "survey/sweep.h"
 
@@ -17,7 +18,7 @@ template <class Window>
 RunOutcome run_cellmap(Console& console, Window& memory) {
   try {
     show_introduction(console);
-    SurveySettings settings;
+    const SurveySettings settings = enter_settings(console.print(), console.line_entry());
     console.screen().clear();
     BlockReport report(console.print(), settings);
     run_sweep(settings, memory, console.screen(), console.print(), report);

@@ -1,0 +1,160 @@
+#include "survey/settings_dialogue.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "console/printer_channel.h"
+#include "console/run_failure.h"
+#include "console/screen_channel.h"
+#include "support/recording_printer.h"
+#include "support/scripted_keys.h"
+
+namespace {
+
+/// The dialogue with both handles redirected: answers in, the stream out.
+struct Dialogue {
+  explicit Dialogue(std::string_view answers) : keys(ScriptedKeys::from_redirected(answers)) {}
+  ~Dialogue() {
+    close(fds[0]);
+    if (fds[1] >= 0) close(fds[1]);
+  }
+  SurveySettings run() { return enter_settings(print, entry); }
+  std::string output() {
+    stream.flush();
+    close(fds[1]);
+    fds[1] = -1;
+    std::string text(1 << 16, '\0');
+    text.resize(static_cast<std::size_t>(read(fds[0], text.data(), text.size())));
+    return text;
+  }
+
+  static int* open_pipe(int* ends) {
+    EXPECT_EQ(0, pipe(ends));
+    return ends;
+  }
+  int pipe_ends[2];
+  int* fds = open_pipe(pipe_ends);
+  ScriptedKeys keys;
+  TextScreen screen;
+  FdWriter stream{fds[1]};
+  ScreenChannel channel{screen, &stream};
+  RecordingPrinter port;
+  PrinterChannel printer{port};
+  PrintState print{channel, printer};
+  LineEntry entry{screen, channel, keys, false, false};
+};
+
+struct SettingsCase {
+  const char* answers;
+  SurveySettings settings;
+};
+
+class DialogueAnswers : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(DialogueAnswers, GiveTheSettings) {
+  Dialogue dialogue(GetParam().answers);
+  SurveySettings got = dialogue.run();
+  const SurveySettings& want = GetParam().settings;
+  EXPECT_EQ(want.start_segment, got.start_segment);
+  EXPECT_EQ(want.end_segment, got.end_segment);
+  EXPECT_EQ(want.last_offset, got.last_offset);
+  EXPECT_EQ(want.show_ram_data, got.show_ram_data);
+  EXPECT_EQ(want.show_rom_data, got.show_rom_data);
+  EXPECT_EQ(want.printout, got.printout);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, DialogueAnswers,
+    ::testing::Values(
+        SettingsCase{"\r\r\r\r\r\r", {40960, 65535, 255, 0, 0, 0}},
+        SettingsCase{"   \n  \n \n\n\n\n", {40960, 65535, 255, 0, 0, 0}},
+        SettingsCase{"&HA000\r&HFFFF \r\r\r\r\r", {40960, 65535, 255, 0, 0, 0}},
+        SettingsCase{"&O120000\r\r\r\r\r\r", {40960, 65535, 255, 0, 0, 0}},
+        SettingsCase{"4 0 9 6 0\r\r\r\r\r\r", {40960, 65535, 255, 0, 0, 0}},
+        SettingsCase{"A000\r\r\r\r\r\r", {0, 65535, 255, 0, 0, 0}},
+        SettingsCase{"\r\r&H10000\r\r\r\r", {40960, 65535, 65535, 0, 0, 0}},
+        SettingsCase{"\r\r15\r16\r\r\r\r", {40960, 65535, 15, 0, 0, 0}},
+        SettingsCase{"\r\rabc\r&H10\r\r\r\r", {40960, 65535, 15, 0, 0, 0}},
+        SettingsCase{"\r\r16.9x\r\r\r\r", {40960, 65535, 15, 0, 0, 0}},
+        SettingsCase{"\r\r65537\r\r\r\r\r", {40960, 65535, 255, 0, 0, 0}},
+        SettingsCase{"50000\r40000\r\r\r\r\r", {50000, 40000, 255, 0, 0, 0}},
+        SettingsCase{"\r-1\r100\r200\r\r\r\r\r", {100, 200, 255, 0, 0, 0}},
+        SettingsCase{"&H10000\r\r\r\r\r\r\r", {40960, 65535, 255, 0, 0, 0}},
+        SettingsCase{"\r\r\ry\r Yes \rYES\r", {40960, 65535, 255, 1, 1, 1}},
+        SettingsCase{"\r\r\rn\rno\rN\r", {40960, 65535, 255, 0, 0, 0}},
+        SettingsCase{"\r\r\rx\ryeah\r\r", {40960, 65535, 255, 0, 0, 0}}));
+
+TEST(SettingsDialogue, PromptsMessagesAndEmptyLinesComeInTheirOrder) {
+  Dialogue dialogue("-5\r70000\r100\r-1\r\r\r15\r\ry\r\rn\r");
+  SurveySettings settings = dialogue.run();
+  EXPECT_EQ(1, settings.show_ram_data);
+  EXPECT_EQ(
+      "Beginning segment (0-65535, def=40960): -5\r\n"
+      "Value too small.\r\n"
+      "Beginning segment (0-65535, def=40960): 70000\r\n"
+      "Value too big.  Extended & Expanded memory not supported.\r\n"
+      "Beginning segment (0-65535, def=40960): 100\r\n"
+      "Ending segment (100-65535, def=65535): -1\r\n"
+      "Value too small.\r\n"
+      "Beginning segment (0-65535, def=40960): \r\n"
+      "Ending segment (40960-65535, def=65535): \r\n"
+      "\r\n"
+      "Segment Interval (16-65536, def=256): 15\r\n"
+      "Value too small.\r\n"
+      "Segment Interval (16-65536, def=256): \r\n"
+      "\r\n\r\n"
+      "Display data in RAM areas (Y/N): y\r\n"
+      "Display data in ROM areas (Y/N): \r\n"
+      "\r\n"
+      "Generate Printout (Y/N): n\r\n",
+      dialogue.output());
+}
+
+TEST(SettingsDialogue, IntervalAboveTheLargestIsTooBigAlone) {
+  Dialogue dialogue("\r\r&H10001\r\r\r\r\r");
+  dialogue.run();
+  EXPECT_NE(std::string::npos, dialogue.output().find("): &H10001\r\nValue too big.\r\nSegment"));
+}
+
+struct FailureCase {
+  const char* answers;
+  Failure failure;
+};
+
+class DialogueFailures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(DialogueFailures, EndTheRunWithoutARetry) {
+  Dialogue dialogue(GetParam().answers);
+  try {
+    dialogue.run();
+    ADD_FAILURE() << "no failure";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(GetParam().failure, failure.number());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, DialogueFailures,
+                         ::testing::Values(FailureCase{"\r\r16.9\r", Failure::type_mismatch},
+                                           FailureCase{"1E3\r", Failure::type_mismatch},
+                                           FailureCase{"99999999999x\r", Failure::overflow},
+                                           FailureCase{"\r\r-2147483648\r", Failure::overflow},
+                                           FailureCase{"\r\r\r\r", Failure::input_past_end},
+                                           FailureCase{"4096", Failure::input_past_end}));
+
+TEST(SettingsDialogue, EachPromptsFailureNamesItsOwnStatement) {
+  auto site_of = [](const char* answers) {
+    Dialogue dialogue(answers);
+    try {
+      dialogue.run();
+    } catch (const RunFailure& failure) {
+      return failure.site().offset();
+    }
+    return std::uint16_t{0};
+  };
+  EXPECT_NE(site_of("1.5\r"), site_of("\r1.5\r"));
+  EXPECT_NE(site_of("\r\r1.5\r"), site_of("\r\r\r"));
+}
+
+}  // namespace
