@@ -1,0 +1,53 @@
+#include "platform/stream_key_source.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+KeyEvent stream_key(std::uint8_t byte) {
+  switch (byte) {
+    case 3:
+    case 8:
+    case 9:
+    case 13:
+    case 27:
+    case 254: return KeyEvent::of_byte(byte);
+    case 0: return KeyEvent::of_literal(254);
+    default: return KeyEvent::of_literal(byte);
+  }
+}
+
+}  // namespace
+
+StreamKeySource::StreamKeySource(int fd) : fd_(fd) {}
+
+std::optional<KeyEvent> StreamKeySource::next_key() {
+  for (;;) {
+    if (next_ == size_ && !fill()) return std::nullopt;
+    const std::uint8_t byte = buffer_[next_++];
+    const bool follows_carriage_return = after_carriage_return_;
+    after_carriage_return_ = byte == 13;
+    if (byte != 10) return stream_key(byte);
+    if (!follows_carriage_return) return KeyEvent::of_byte(13);
+  }
+}
+
+bool StreamKeySource::key_waiting() { return !ended_; }
+
+void StreamKeySource::discard_type_ahead() {}
+
+bool StreamKeySource::fill() {
+  while (!ended_) {
+    const ssize_t count = read(fd_, buffer_.data(), buffer_.size());
+    if (count > 0) {
+      size_ = static_cast<std::size_t>(count);
+      next_ = 0;
+      return true;
+    }
+    if (count < 0 && errno == EINTR) continue;
+    ended_ = true;
+  }
+  return false;
+}

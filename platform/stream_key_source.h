@@ -1,0 +1,35 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "platform/key_source.h"
+
+/// Keys from a standard input that is not a terminal (a file or a pipe): one key per byte.
+/// The bytes 13, 9, 8, 27 and 3 act as their keys, and 254 as its byte (which sounds the bell);
+/// 0 types the byte 254. A line feed right after a carriage return is dropped, any other line
+/// feed ends the line as 13 does, so both Unix and CR LF line ends work. Every other byte is
+/// typed as it is.
+class StreamKeySource : public KeySource {
+ public:
+  /// Reads `fd`, which stays the caller's.
+  explicit StreamKeySource(int fd);
+
+  /// The next byte's key. Returns nothing at the end of the input or after a failed read.
+  std::optional<KeyEvent> next_key() override;
+  /// True until the end of the input has been read: there is always more to read before it.
+  bool key_waiting() override;
+  /// Does nothing: a file has no type-ahead.
+  void discard_type_ahead() override;
+
+ private:
+  bool fill();
+
+  int fd_;
+  std::array<std::uint8_t, 4096> buffer_{};
+  std::size_t size_ = 0;
+  std::size_t next_ = 0;
+  bool ended_ = false;
+  bool after_carriage_return_ = false;
+};
