@@ -41,6 +41,8 @@ constexpr std::array<EditKey, 32> k_control_bytes = {
 };
 
 EditKey byte_key(std::uint8_t b, const Modifiers& modifiers) noexcept {
+  // Two quick presses of Esc reach us as Esc with Alt (a terminal's Meta+Esc): still Esc.
+  if (modifiers.alt && b == 27) return EditKey::erase;
   if (modifiers.alt) return is_letter_or_digit(b) ? EditKey::bell : EditKey::none;
   if (b < k_control_bytes.size()) return k_control_bytes[b];
   if (b == 253) return EditKey::ignore;

@@ -33,6 +33,7 @@ const ByteRow k_byte_rows[] = {
 };
 
 Expected expected_for_byte(std::uint8_t b, bool alt) {
+  if (alt && b == 27) return expected_for_byte(b, false);  // Meta+Esc, two quick Esc presses
   if (alt) return {std::isalnum(b) && b < 128 ? Does::bell : Does::nothing, Insert::kept};
   for (const ByteRow& row : k_byte_rows)
     if (std::find(row.bytes.begin(), row.bytes.end(), b) != row.bytes.end()) return row.expected;
