@@ -1,75 +1,111 @@
 #pragma once
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-/// A private tmux server with one 80x25 pane running a command, for tests that use the program
-/// as a person does: keys in through send-keys, the screen out through capture-pane.
+/// A private tmux server with one pane of a fixed size running a shell command, for tests that
+/// use a program as a person does: keys in through send-keys, the screen out through
+/// capture-pane. Waits poll the pane with a deadline; nothing sleeps a fixed time.
 class TmuxSession {
  public:
-  /// Starts `command` (a shell command line) in a detached session of the given size.
+  /// Whether tmux can be run at all.
+  static bool available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
   explicit TmuxSession(const std::string& command, int columns = 80, int rows = 25)
-      : socket_("cellmap-test-" + std::to_string(getpid_value()) + "-" + std::to_string(++counter())) {
-    tmux("-f /dev/null new-session -d -s t -x " + std::to_string(columns) + " -y " +
-         std::to_string(rows) + " -e LANG=C.UTF-8 -e TERM=tmux-256color " + quote(command) +
-         " \\; set -g remain-on-exit on \\; set -g status off");
+      : socket_("cellmap-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions())),
+        config_("/tmp/" + socket_ + ".conf") {
+    // Set before the session exists, so that the pane has its size and terminal from the start.
+    std::ofstream(config_) << "set -g status off\nset -g remain-on-exit on\n"
+                              "set -g default-terminal screen\n";
+    run("new-session -d -s t -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+        " -e LANG=C.UTF-8 " + quoted(command));
+  }
+  ~TmuxSession() {
+    run("kill-server");
+    std::remove(config_.c_str());
   }
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
-  ~TmuxSession() { tmux("kill-server"); }
 
-  /// Sends key names (tmux's names: Enter, Home, C-c, ...) each in a call of its own.
-  void keys(const std::vector<std::string>& names) {
-    for (const auto& name : names) tmux("send-keys -t t " + name);
+  /// Runs `tmux ARGS` on this session's server; returns what it printed.
+  std::string run(const std::string& args) const {
+    std::string output;
+    // A deadline, so that a wait-for that nobody answers fails the test instead of hanging it.
+    std::string command = "timeout 20 tmux -L " + socket_ + " -f " + config_ + " " + args + " 2>&1";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+      pclose(pipe);
+    }
+    return output;
+  }
+
+  /// Sends key names (tmux's names: Enter, Home, C-c, ...), each in a call of its own so that
+  /// no two arrive in one write.
+  void keys(const std::vector<std::string>& names) const {
+    for (const auto& name : names) run("send-keys -t t " + name);
   }
   /// Sends text literally.
-  void type(const std::string& text) { tmux("send-keys -t t -l " + quote(text)); }
+  void type(const std::string& text) const { run("send-keys -t t -l " + quoted(text)); }
 
-  /// The visible screen, one line per row, trailing blanks removed by tmux.
-  std::string screen() { return output("capture-pane -p -t t"); }
-  /// One row of the screen, 1-based.
-  std::string row(int r) {
-    std::string all = screen();
-    std::size_t start = 0;
-    for (int i = 1; i < r && start != std::string::npos; ++i) {
-      start = all.find('\n', start);
-      if (start != std::string::npos) ++start;
-    }
-    if (start == std::string::npos || start >= all.size()) return "";
-    return all.substr(start, all.find('\n', start) - start);
+  /// The visible rows, without trailing blanks.
+  std::vector<std::string> rows() const {
+    std::vector<std::string> lines;
+    std::string text = screen();
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(without_trailing_blanks(text.substr(start, end - start)));
+    return lines;
   }
-  /// "x,y visible dead status" of the pane.
-  std::string state() {
-    return output("display -p -t t '#{cursor_x},#{cursor_y} #{cursor_flag} #{pane_dead} #{pane_dead_status}'");
+  /// Row r of the screen, from 1.
+  std::string row(int r) const {
+    auto all = rows();
+    return r >= 1 && r <= static_cast<int>(all.size()) ? all[static_cast<std::size_t>(r - 1)] : "";
   }
+  /// The whole visible screen as tmux prints it.
+  std::string screen() const { return run("capture-pane -p -t t"); }
+  /// "COLUMN,ROW VISIBLE", both from 1, VISIBLE 1 or 0.
+  std::string cursor() const {
+    int x = 0, y = 0, flag = 0;
+    std::sscanf(run("display -p -t t '#{cursor_x} #{cursor_y} #{cursor_flag}'").c_str(), "%d %d %d", &x, &y, &flag);
+    return std::to_string(x + 1) + "," + std::to_string(y + 1) + " " + std::to_string(flag);
+  }
+  /// The pane's process id.
+  int pid() const { return std::atoi(run("display -p -t t '#{pane_pid}'").c_str()); }
 
   /// Waits until the screen holds the text; returns whether it came before the deadline.
-  bool wait_for(const std::string& text, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+  bool wait_for(const std::string& text, std::chrono::milliseconds deadline = std::chrono::seconds(10)) const {
     return poll_until([&] { return screen().find(text) != std::string::npos; }, deadline);
   }
   /// Waits until the command has ended; returns its exit status, or -1 at the deadline.
-  int wait_for_exit(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+  int wait_for_exit(std::chrono::milliseconds deadline = std::chrono::seconds(30)) const {
     int status = -1;
     poll_until(
         [&] {
-          std::string dead = output("display -p -t t '#{pane_dead} #{pane_dead_status}'");
-          if (dead.rfind("1 ", 0) != 0) return false;
-          status = std::atoi(dead.c_str() + 2);
+          int dead = 0, code = 0;
+          if (std::sscanf(run("display -p -t t '#{pane_dead} #{pane_dead_status}'").c_str(), "%d %d",
+                          &dead, &code) < 1 || dead != 1)
+            return false;
+          status = code;
           return true;
         },
         deadline);
     return status;
   }
-  /// The pane's process id.
-  int pid() { return std::atoi(output("display -p -t t '#{pane_pid}'").c_str()); }
 
-  static std::string quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+  static std::string without_trailing_blanks(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  static std::string quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
   }
 
  private:
@@ -82,31 +118,11 @@ class TmuxSession {
     }
     return condition();
   }
-  static int getpid_value();
-  static int& counter() {
+  static int& sessions() {
     static int count = 0;
     return count;
   }
-  void tmux(const std::string& arguments) {
-    std::string command = "tmux -L " + socket_ + " " + arguments + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 && arguments != "kill-server") {
-      std::fprintf(stderr, "tmux failed: %s\n", command.c_str());
-    }
-  }
-  std::string output(const std::string& arguments) {
-    std::string command = "tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      std::size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-      pclose(pipe);
-    }
-    return text;
-  }
 
   std::string socket_;
+  std::string config_;
 };
-
-#include <unistd.h>
-inline int TmuxSession::getpid_value() { return static_cast<int>(::getpid()); }

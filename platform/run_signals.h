@@ -1,0 +1,63 @@
+#pragma once
+#include <signal.h>
+
+#include <array>
+#include <cstdint>
+
+class TerminalDisplay;
+class TerminalMode;
+
+/// The signal settings of a run, from construction to destruction; one instance at a time.
+/// - SIGINT and SIGPIPE are ignored (the break key acts through line entry; a dead spooler
+///   gives EPIPE).
+/// - SIGTERM and SIGHUP write the attached display's finish bytes, put the attached
+///   keyboard's saved settings back, close the registered descriptors and end the process
+///   with 128 + the signal number.
+/// - SIGTSTP puts the terminal back the same way, then stops the process; SIGCONT puts the
+///   keyboard into raw mode again and asks the display for a full repaint; SIGWINCH asks for
+///   a full repaint. These three handlers do not restart an interrupted call: a key wait
+///   returns EINTR, so that its caller can call TerminalDisplay::repaint_if_signalled().
+class RunSignals {
+ public:
+  /// Keeps an attach_...() in force while it lives; the attached object must outlive it.
+  class Attachment {
+   public:
+    Attachment(Attachment&& other) noexcept;
+    Attachment& operator=(Attachment&&) = delete;
+    ~Attachment();
+
+   private:
+    friend class RunSignals;
+    enum class Slot : std::uint8_t { none, display, keyboard };
+    explicit Attachment(Slot slot) noexcept : slot_(slot) {}
+    Slot slot_;
+  };
+
+  /// The most descriptors close_on_fatal_signal() holds at once.
+  static constexpr int max_fds = 8;
+
+  /// Sets the run's dispositions. Throws std::logic_error while another instance lives, and
+  /// std::system_error when a disposition cannot be set.
+  RunSignals();
+  /// Puts back the dispositions found at construction.
+  ~RunSignals();
+  RunSignals(const RunSignals&) = delete;
+  RunSignals& operator=(const RunSignals&) = delete;
+
+  /// The display the handlers put back and repaint. Throws std::logic_error when one is
+  /// attached already.
+  [[nodiscard]] Attachment attach_display(TerminalDisplay& display);
+  /// The keyboard whose saved settings the handlers put back and whose raw mode SIGCONT
+  /// restores. Throws std::logic_error when one is attached already.
+  [[nodiscard]] Attachment attach_keyboard(const TerminalMode& keyboard);
+  /// Closes `fd` before the process ends on SIGTERM or SIGHUP (the printer, so that a spooler
+  /// sees the end of its input). Throws std::length_error when max_fds are registered.
+  void close_on_fatal_signal(int fd);
+  /// Undoes close_on_fatal_signal(fd), for a descriptor closed by its owner.
+  void keep_open_on_fatal_signal(int fd) noexcept;
+
+ private:
+  static constexpr std::array<int, 7> k_signals = {SIGINT,  SIGPIPE, SIGTERM, SIGHUP,
+                                                   SIGTSTP, SIGCONT, SIGWINCH};
+  std::array<struct sigaction, k_signals.size()> previous_{};
+};

@@ -1,0 +1,103 @@
+#pragma once
+// Turns what the terminal shows into what the 80x25 text screen holds, as bytes; does no I/O.
+//
+// Every sequence it emits (ESC = 0x1B, CSI = ESC [; a parameter of 1 is left out):
+//   CAN (0x18)          first byte of a full repaint and of the finish bytes: aborts whatever
+//                       sequence an interrupted write left half-sent
+//   CSI ? 2026 h / l    begin / end a synchronized update around each frame (ignored where
+//                       unsupported)
+//   CSI ? 7 l           autowrap off while running, so that column 80 is simply written
+//   CSI ? 25 l / h      hide / show the cursor (hidden while cells are drawn)
+//   CSI Ps SP q         cursor shape: 3 blinking underline (normal), 1 blinking block (insert),
+//                       0 the terminal's own default (the shape from before the run)
+//   CSI t ; b r         scroll region over the text rows shown (moves the cursor home)
+//   CSI 2 J             erase the whole screen in default colours before a full repaint
+//   CSI r ; c H         cursor to row r, column c
+//   CSI n A / B / C / D cursor up / down / forward / back n
+//   CSI n G             cursor to column n
+//   CR, BS              cursor to column 1 / one column back
+//   LF                  on the bottom row of the scroll region: scrolls the text rows up one
+//   CSI Ps;... m        SGR: 0 the terminal's default colours (attribute 0x07), 30-37 and 90-97
+//                       foreground, 40-47 background, 5 / 25 blink on / off
+//   UTF-8 glyphs        each cell byte as its code-page-437 glyph, never a control character
+// The finish bytes: CAN, CSI ? 2026 l, CSI r (scroll region reset), CSI 0 m, CSI ? 7 h,
+// CSI 0 SP q, CSI ? 25 h, then CSI r ; c H to the model's cursor cell.
+//
+// Geometry: the grid sits at the top-left of the terminal. With fewer than 25 rows the bottom
+// rows of the model are shown (on 80x24, model rows 2 to 25, so the status line stays in
+// sight); with fewer than 80 columns the right part is clipped. A cursor outside what is shown
+// is hidden.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/screen_view.h"
+
+/// A terminal's size in character cells.
+struct TerminalSize {
+  int columns = 80;
+  int rows = 25;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
+/// The bytes that put a terminal back as it was before the run: a fixed part, then a move to
+/// the cell where a cursor shows. Built without allocation; a signal handler may write them.
+class FinishBytes {
+ public:
+  static constexpr std::size_t capacity = 64;
+  /// The fixed part alone: the cursor stays where it is.
+  FinishBytes() noexcept;
+  /// The fixed part, then the cursor to where `cursor` shows on a terminal of `size` (clamped
+  /// into the terminal when the model's row or column is not shown).
+  FinishBytes(CursorView cursor, TerminalSize size) noexcept;
+  std::string_view view() const noexcept;
+
+ private:
+  std::array<char, capacity> bytes_{};
+  std::size_t size_ = 0;
+};
+
+/// Keeps a belief of what the terminal shows (cells, cursor, attributes, scroll region) and
+/// produces the bytes that make it show a `ScreenView`: changed cells only, cheap cursor moves,
+/// and a scroll of the model as a scroll of the terminal.
+class TerminalRenderer {
+ public:
+  /// Appends to `out` the bytes that make a terminal of `size` show `view`, and believes them
+  /// written. Appends nothing when the terminal shows the view already. The first frame, the
+  /// first after invalidate() and the first on a new size repaint everything.
+  void render(const ScreenView& view, TerminalSize size, std::string& out);
+  /// Forgets what the terminal shows: after a stop, a lost write or another writer.
+  void invalidate() noexcept;
+  /// The finish bytes for the cursor and the size of the last frame (the fixed part alone
+  /// before the first frame).
+  FinishBytes finish_bytes() const noexcept;
+
+ private:
+  using Grid = std::array<std::array<Cell, ScreenView::columns>, ScreenView::rows>;
+
+  void repaint_all(const ScreenView& view, std::string& out);
+  void scroll_text(std::uint64_t count, std::string& out);
+  void draw_row(ScreenView::Row model, int model_row, std::string& out);
+  void place_cursor(CursorView cursor, std::string& out);
+  void hide_cursor(std::string& out);
+  void move_to(int row, int column, std::string& out);
+  void set_attribute(std::uint8_t attribute, std::string& out);
+  int hidden_rows() const noexcept;
+  int shown_columns() const noexcept;
+  int text_rows_shown() const noexcept;
+
+  // What the terminal shows, by model row and column; meaningful only for the cells shown.
+  Grid shown_{};
+  bool known_ = false;
+  TerminalSize size_{};
+  std::uint64_t scroll_count_ = 0;
+  int cursor_row_ = 0;     // terminal row of the cursor, 0 when unknown
+  int cursor_column_ = 0;  // terminal column of the cursor, 0 when unknown
+  int attribute_ = -1;     // the attribute the SGR in effect draws, -1 when unknown
+  std::optional<bool> cursor_shown_;
+  std::optional<CursorShape> cursor_shape_;
+  std::optional<CursorView> last_cursor_;
+};

@@ -1,0 +1,141 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/screen_view.h"
+#include "platform/terminal_renderer.h"
+
+/// A terminal emulator (libvterm) fed with bytes; tells what a user would see on it.
+class VtermScreen {
+ public:
+  /// A cell as shown: its character and colours (-1 for the terminal's default colour, else the
+  /// ANSI palette index 0-15).
+  struct ShownCell {
+    char32_t code_point = U' ';
+    int foreground = -1;
+    int background = -1;
+    bool blink = false;
+    friend bool operator==(const ShownCell&, const ShownCell&) = default;
+  };
+  struct Cursor {
+    int row = 1;
+    int column = 1;
+    bool visible = true;
+    int shape = VTERM_PROP_CURSORSHAPE_BLOCK;
+  };
+
+  explicit VtermScreen(TerminalSize size) : size_(size), vt_(vterm_new(size.rows, size.columns)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = &VtermScreen::on_termprop;
+    callbacks_.bell = &VtermScreen::on_bell;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~VtermScreen() { vterm_free(vt_); }
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  void resize(TerminalSize size) {
+    size_ = size;
+    vterm_set_size(vt_, size.rows, size.columns);
+  }
+  TerminalSize size() const { return size_; }
+  int bells() const { return bells_; }
+
+  /// The cell at (row, column), both from 1.
+  ShownCell cell(int row, int column) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+    return {c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]), colour(c.fg, true),
+            colour(c.bg, false), c.attrs.blink != 0};
+  }
+  Cursor cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.row + 1, pos.col + 1, cursor_visible_, cursor_shape_};
+  }
+
+  /// How a model cell must show: its code-page-437 glyph, attribute 0x07 in the terminal's own
+  /// colours, any other in the CGA colours (blue 1, green 2, red 4) at their ANSI places (red 1,
+  /// green 2, blue 4), bright foregrounds at 8-15, bit 7 blinking.
+  static ShownCell expected(Cell cell) {
+    constexpr int ansi_of_cga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const char32_t code_point = cp437_code_point(cell.character);
+    const int a = cell.attribute;
+    if (a == 0x07) return {code_point, -1, -1, false};
+    return {code_point, ansi_of_cga[a & 7] + ((a & 8) ? 8 : 0), ansi_of_cga[(a >> 4) & 7],
+            (a & 0x80) != 0};
+  }
+
+  /// Whether the terminal shows `model`: the grid at the top-left, its bottom rows when the
+  /// terminal has fewer than 25, clipped to the terminal's columns, blanks elsewhere; the
+  /// cursor where the model has it, in its shape, when it is visible and shown.
+  testing::AssertionResult shows(const ScreenView& model) const {
+    const int hidden = std::max(0, ScreenView::rows - size_.rows);
+    for (int row = 1; row <= size_.rows; ++row) {
+      for (int column = 1; column <= size_.columns; ++column) {
+        const int model_row = row + hidden;
+        const ShownCell want = model_row <= ScreenView::rows && column <= ScreenView::columns
+                                   ? expected(model.row(model_row)[column - 1])
+                                   : ShownCell{};
+        const ShownCell got = cell(row, column);
+        if (!(want == got))
+          return testing::AssertionFailure()
+                 << "terminal (" << row << "," << column << "): want U+" << std::hex
+                 << static_cast<unsigned>(want.code_point) << std::dec << " fg " << want.foreground
+                 << " bg " << want.background << " blink " << want.blink << ", got U+" << std::hex
+                 << static_cast<unsigned>(got.code_point) << std::dec << " fg " << got.foreground
+                 << " bg " << got.background << " blink " << got.blink;
+      }
+    }
+    const CursorView m = model.cursor();
+    const int row = m.row - hidden;
+    const int column = std::min(m.column, ScreenView::columns);
+    const bool visible = m.visible && row >= 1 && column <= size_.columns;
+    const Cursor c = cursor();
+    if (c.visible != visible)
+      return testing::AssertionFailure() << "cursor visible " << c.visible << ", want " << visible;
+    if (!visible) return testing::AssertionSuccess();
+    if (c.row != row || c.column != column)
+      return testing::AssertionFailure() << "cursor at (" << c.row << "," << c.column << "), want ("
+                                         << row << "," << column << ")";
+    if (m.shape != CursorShape::start_up) {
+      const int shape = m.shape == CursorShape::normal ? VTERM_PROP_CURSORSHAPE_UNDERLINE
+                                                        : VTERM_PROP_CURSORSHAPE_BLOCK;
+      if (c.shape != shape)
+        return testing::AssertionFailure() << "cursor shape " << c.shape << ", want " << shape;
+    }
+    return testing::AssertionSuccess();
+  }
+
+ private:
+  static int colour(const VTermColor& c, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+    return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : 1000;
+  }
+  static int on_termprop(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<VtermScreen*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape_ = value->number;
+    return 1;
+  }
+  static int on_bell(void* user) {
+    ++static_cast<VtermScreen*>(user)->bells_;
+    return 1;
+  }
+
+  TerminalSize size_;
+  VTerm* vt_;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  bool cursor_visible_ = true;
+  int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+  int bells_ = 0;
+};
