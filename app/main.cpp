@@ -1,51 +1,58 @@
-#include <unistd.h>
-
+// Cellmap's entry point: the arguments, then everything that can be wrong with the settings
+// before the terminal is touched, then the run.
 #include <cstdio>
-#include <cstring>
-
-#include "console/console.h"
-#include "console/run_failure.h"
-#include "platform/fd_writer.h"
-#include "platform/printer_port.h"
 #include <cstdlib>
+#include <exception>
+#include <string_view>
+
+#include "app/usage.h"
+#include "console/console.h"
+#include "platform/console_session.h"
+#include "platform/printer_port.h"
 #include "survey/run_driver.h"
 #include "tests/support/fake_memory.h"
 
 namespace {
 
-constexpr const char* k_usage = "usage: cellmap [--help | --version]\n";
+constexpr int k_usage_status = 2;
 
-class NoKeys : public KeySource {
- public:
-  std::optional<KeyEvent> next_key() override { return std::nullopt; }
-  bool key_waiting() override { return false; }
-  void discard_type_ahead() override {}
-};
+void close_printer(void* printer) noexcept { static_cast<PrinterChannel*>(printer)->close_from_signal_handler(); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::fputs("Cellmap V1.0\n", stdout);
-      return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(k_usage, stdout);
-      return 0;
-    }
-    std::fprintf(stderr, "cellmap: unexpected argument '%s'\n%s", argv[1], k_usage);
-    return 2;
+    std::string_view argument = argv[1];
+    if (argc == 2 && argument == "--version") return std::fputs("Cellmap V1.0\n", stdout) < 0;
+    if (argc == 2 && argument == "--help") return std::fputs(k_help_text, stdout) < 0;
+    std::fprintf(stderr, "cellmap: unexpected argument '%s'\n%s", argv[1], k_usage_line);
+    return k_usage_status;
   }
+
   FakeMemory memory;
   memory.set(0xA0000, 0xAFFFF, FakeMemory::Kind::ram).set(0xB8000, 0xBFFFF, FakeMemory::Kind::ram);
-  FdWriter out(STDOUT_FILENO);
-  NoKeys keys;
-  auto printer_port = make_printer_port(std::getenv("CELLMAP_LPT1"), std::getenv("CELLMAP_LPT1_TIMEOUT"));
-  Console console({.stdin_is_console = false, .stdout_is_console = false,
-                   .stdout_stream = &out, .display = nullptr, .keys = &keys,
-                   .printer_port = printer_port.get()});
-  RunOutcome outcome = run_cellmap(console, memory);
+  std::unique_ptr<PrinterPort> printer_port;
+  try {
+    printer_port = make_printer_port(std::getenv("CELLMAP_LPT1"), std::getenv("CELLMAP_LPT1_TIMEOUT"));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "cellmap: %s\n", error.what());
+    return k_usage_status;
+  }
+
+  RunOutcome outcome;
+  {
+    ConsoleSession session;
+    Console console({.stdin_is_console = session.stdin_is_terminal(),
+                     .stdout_is_console = session.stdout_is_terminal(),
+                     .stdout_stream = session.stdout_stream(),
+                     .display = nullptr,
+                     .keys = &session.keys(),
+                     .printer_port = printer_port.get()});
+    console.screen().attach(session.show(console.screen()));
+    session.on_fatal_signal(close_printer, &console.printer());
+    outcome = run_cellmap(console, memory);
+    session.finish();
+  }
   for (const std::string& problem : outcome.problems) std::fprintf(stderr, "cellmap: %s\n", problem.c_str());
   return outcome.exit_status;
 }

@@ -17,7 +17,8 @@ namespace {
 std::atomic<bool> g_instance{false};
 std::atomic<TerminalDisplay*> g_display{nullptr};
 std::atomic<const TerminalMode*> g_keyboard{nullptr};
-std::array<std::atomic<int>, RunSignals::max_fds> g_fds_to_close{};
+std::atomic<RunSignals::LastAction> g_last_action{nullptr};
+std::atomic<void*> g_last_action_context{nullptr};
 
 void write_fully(int fd, std::string_view bytes) noexcept {
   while (!bytes.empty()) {
@@ -43,10 +44,7 @@ void take_terminal_again() noexcept {
 
 void on_fatal(int signal_number) {
   put_terminal_back();
-  for (auto& fd : g_fds_to_close) {
-    const int open_fd = fd.load();
-    if (open_fd >= 0) ::close(open_fd);
-  }
+  if (RunSignals::LastAction action = g_last_action.load()) action(g_last_action_context.load());
   ::_exit(128 + signal_number);
 }
 
@@ -112,11 +110,11 @@ RunSignals::Attachment::Attachment(Attachment&& other) noexcept : slot_(other.sl
 RunSignals::Attachment::~Attachment() {
   if (slot_ == Slot::display) g_display.store(nullptr);
   if (slot_ == Slot::keyboard) g_keyboard.store(nullptr);
+  if (slot_ == Slot::last_action) g_last_action.store(nullptr);
 }
 
 RunSignals::RunSignals() {
   if (g_instance.exchange(true)) throw std::logic_error("RunSignals: one instance at a time");
-  for (auto& fd : g_fds_to_close) fd.store(-1);
   std::size_t set = 0;
   try {
     for (; set < k_signals.size(); ++set)
@@ -130,7 +128,6 @@ RunSignals::RunSignals() {
 
 RunSignals::~RunSignals() {
   for (std::size_t i = 0; i < k_signals.size(); ++i) sigaction(k_signals[i], &previous_[i], nullptr);
-  for (auto& fd : g_fds_to_close) fd.store(-1);
   g_instance.store(false);
 }
 
@@ -148,17 +145,11 @@ RunSignals::Attachment RunSignals::attach_keyboard(const TerminalMode& keyboard)
   return Attachment(Attachment::Slot::keyboard);
 }
 
-void RunSignals::close_on_fatal_signal(int fd) {
-  for (auto& slot : g_fds_to_close) {
-    int empty = -1;
-    if (slot.compare_exchange_strong(empty, fd)) return;
-  }
-  throw std::length_error("RunSignals: too many descriptors to close");
-}
-
-void RunSignals::keep_open_on_fatal_signal(int fd) noexcept {
-  for (auto& slot : g_fds_to_close) {
-    int registered = fd;
-    if (slot.compare_exchange_strong(registered, -1)) return;
-  }
+RunSignals::Attachment RunSignals::attach_last_action(LastAction action, void* context) {
+  LastAction expected = nullptr;
+  // The context first: a handler that sees the action sees its context.
+  g_last_action_context.store(context);
+  if (!g_last_action.compare_exchange_strong(expected, action))
+    throw std::logic_error("RunSignals: a last action is attached already");
+  return Attachment(Attachment::Slot::last_action);
 }

@@ -11,8 +11,8 @@ class TerminalMode;
 /// - SIGINT and SIGPIPE are ignored (the break key acts through line entry; a dead spooler
 ///   gives EPIPE).
 /// - SIGTERM and SIGHUP write the attached display's finish bytes, put the attached
-///   keyboard's saved settings back, close the registered descriptors and end the process
-///   with 128 + the signal number.
+///   keyboard's saved settings back, run the attached last action (the printer's close) and
+///   end the process with 128 + the signal number.
 /// - SIGTSTP puts the terminal back the same way, then stops the process; SIGCONT puts the
 ///   keyboard into raw mode again and asks the display for a full repaint; SIGWINCH asks for
 ///   a full repaint. These three handlers do not restart an interrupted call: a key wait
@@ -28,13 +28,13 @@ class RunSignals {
 
    private:
     friend class RunSignals;
-    enum class Slot : std::uint8_t { none, display, keyboard };
+    enum class Slot : std::uint8_t { none, display, keyboard, last_action };
     explicit Attachment(Slot slot) noexcept : slot_(slot) {}
     Slot slot_;
   };
 
-  /// The most descriptors close_on_fatal_signal() holds at once.
-  static constexpr int max_fds = 8;
+  /// What SIGTERM and SIGHUP do last before the process ends; it must be async-signal-safe.
+  using LastAction = void (*)(void* context) noexcept;
 
   /// Sets the run's dispositions. Throws std::logic_error while another instance lives, and
   /// std::system_error when a disposition cannot be set.
@@ -50,11 +50,10 @@ class RunSignals {
   /// The keyboard whose saved settings the handlers put back and whose raw mode SIGCONT
   /// restores. Throws std::logic_error when one is attached already.
   [[nodiscard]] Attachment attach_keyboard(const TerminalMode& keyboard);
-  /// Closes `fd` before the process ends on SIGTERM or SIGHUP (the printer, so that a spooler
-  /// sees the end of its input). Throws std::length_error when max_fds are registered.
-  void close_on_fatal_signal(int fd);
-  /// Undoes close_on_fatal_signal(fd), for a descriptor closed by its owner.
-  void keep_open_on_fatal_signal(int fd) noexcept;
+  /// The action SIGTERM and SIGHUP run after putting the terminal back (the printer's close,
+  /// so that what it holds is written and a spooler sees the end of its input). Throws
+  /// std::logic_error when one is attached already.
+  [[nodiscard]] Attachment attach_last_action(LastAction action, void* context);
 
  private:
   static constexpr std::array<int, 7> k_signals = {SIGINT,  SIGPIPE, SIGTERM, SIGHUP,

@@ -88,10 +88,12 @@ TEST(RunSignals, AttachesOneOfEachAtATime) {
     EXPECT_THROW((void)signals.attach_display(display), std::logic_error);
   }
   auto attached = signals.attach_display(display);
-  for (int fd = 0; fd < RunSignals::max_fds; ++fd) signals.close_on_fatal_signal(100 + fd);
-  EXPECT_THROW(signals.close_on_fatal_signal(200), std::length_error);
-  signals.keep_open_on_fatal_signal(103);
-  signals.close_on_fatal_signal(200);
+  auto close_printer = [](void*) noexcept {};
+  {
+    auto action = signals.attach_last_action(close_printer, nullptr);
+    EXPECT_THROW((void)signals.attach_last_action(close_printer, nullptr), std::logic_error);
+  }
+  auto action = signals.attach_last_action(close_printer, nullptr);
 }
 
 TEST(RunSignals, ResizeRepaintsAtTheNextChance) {
@@ -126,6 +128,8 @@ TEST_P(FatalSignal, PutsTheTerminalBackAndExitsWith128PlusTheSignal) {
     TerminalDisplay display(pty.slave, model);
     auto keyboard_attached = signals.attach_keyboard(keyboard);
     auto display_attached = signals.attach_display(display);
+    static int printer_fd = pty.slave;
+    auto last = signals.attach_last_action([](void*) noexcept { (void)!write(printer_fd, "@", 1); }, nullptr);
     display.present();
     raise(signal_number);
   });
@@ -138,6 +142,7 @@ TEST_P(FatalSignal, PutsTheTerminalBackAndExitsWith128PlusTheSignal) {
   const std::string bytes = pty.drain();
   terminal.feed(bytes);
   EXPECT_NE(std::string::npos, bytes.rfind("\x18\x1b[?2026l\x1b[r"));
+  EXPECT_EQ('@', bytes.back());  // the last action runs after the terminal is put back
   EXPECT_TRUE(terminal.cursor().visible);
   EXPECT_EQ(3, terminal.cursor().row);
   EXPECT_EQ(11, terminal.cursor().column);

@@ -1,0 +1,52 @@
+#pragma once
+#include <memory>
+#include <optional>
+
+#include "platform/display.h"
+#include "platform/fd_writer.h"
+#include "platform/key_source.h"
+#include "platform/run_signals.h"
+#include "platform/screen_view.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_mode.h"
+#include "platform/unique_fd.h"
+
+/// The platform side of a run, from construction to destruction: which standard handles are
+/// terminals, the run's signal settings, raw mode on a keyboard, the keys, the stream that
+/// takes a redirected standard output, and the display once there is a screen to show.
+/// Destruction puts the terminal and the signal settings back as they were.
+class ConsoleSession {
+ public:
+  ConsoleSession();
+  ~ConsoleSession();
+  ConsoleSession(const ConsoleSession&) = delete;
+  ConsoleSession& operator=(const ConsoleSession&) = delete;
+
+  bool stdin_is_terminal() const noexcept { return stdin_is_terminal_; }
+  bool stdout_is_terminal() const noexcept { return stdout_is_terminal_; }
+  /// Standard output as a buffered stream, when it is not a terminal.
+  FdWriter* stdout_stream() noexcept { return stdout_stream_ ? &*stdout_stream_ : nullptr; }
+  /// The keyboard, or the bytes of a redirected standard input.
+  KeySource& keys() noexcept { return *keys_; }
+
+  /// Mirrors the screen on the terminal: standard output when it is one, else the keyboard's
+  /// terminal. Returns nothing when there is no terminal to show it on.
+  Display* show(const ScreenView& view);
+  /// What a fatal signal does last, after the terminal is put back: the printer's close.
+  void on_fatal_signal(RunSignals::LastAction action, void* context);
+  /// Puts the terminal back now; the session stays usable for standard error.
+  void finish();
+
+ private:
+  bool stdin_is_terminal_;
+  bool stdout_is_terminal_;
+  RunSignals signals_;
+  std::optional<TerminalMode> keyboard_;
+  std::optional<RunSignals::Attachment> keyboard_attached_;
+  std::optional<FdWriter> stdout_stream_;
+  UniqueFd controlling_terminal_;
+  std::unique_ptr<KeySource> keys_;
+  std::optional<TerminalDisplay> display_;
+  std::optional<RunSignals::Attachment> display_attached_;
+  std::optional<RunSignals::Attachment> last_action_;
+};
