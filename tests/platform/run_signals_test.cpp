@@ -121,6 +121,8 @@ TEST_P(FatalSignal, PutsTheTerminalBackAndExitsWith128PlusTheSignal) {
   termios before{};
   tcgetattr(pty.slave, &before);
   const int signal_number = GetParam();
+  static int printer_pipe[2];
+  ASSERT_EQ(0, pipe(printer_pipe));
   const pid_t child = start_child([&] {
     RunSignals signals;
     TerminalMode keyboard(pty.slave);
@@ -128,8 +130,7 @@ TEST_P(FatalSignal, PutsTheTerminalBackAndExitsWith128PlusTheSignal) {
     TerminalDisplay display(pty.slave, model);
     auto keyboard_attached = signals.attach_keyboard(keyboard);
     auto display_attached = signals.attach_display(display);
-    static int printer_fd = pty.slave;
-    auto last = signals.attach_last_action([](void*) noexcept { (void)!write(printer_fd, "@", 1); }, nullptr);
+    auto last = signals.attach_last_action([](void*) noexcept { (void)!write(printer_pipe[1], "@", 1); }, nullptr);
     display.present();
     raise(signal_number);
   });
@@ -142,7 +143,11 @@ TEST_P(FatalSignal, PutsTheTerminalBackAndExitsWith128PlusTheSignal) {
   const std::string bytes = pty.drain();
   terminal.feed(bytes);
   EXPECT_NE(std::string::npos, bytes.rfind("\x18\x1b[?2026l\x1b[r"));
-  EXPECT_EQ('@', bytes.back());  // the last action runs after the terminal is put back
+  char closed = 0;
+  close(printer_pipe[1]);
+  EXPECT_EQ(1, read(printer_pipe[0], &closed, 1));  // the printer's close ran
+  EXPECT_EQ('@', closed);
+  close(printer_pipe[0]);
   EXPECT_TRUE(terminal.cursor().visible);
   EXPECT_EQ(3, terminal.cursor().row);
   EXPECT_EQ(11, terminal.cursor().column);
