@@ -1,0 +1,236 @@
+// The program as scripts use it: answers piped in, the report read from standard output.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/process_runner.h"
+
+namespace {
+
+const std::string k_binary = CELLMAP_BINARY;
+const std::string k_defaults = "\n\n\n\n\n\n";
+
+ProcessResult cellmap(const std::string& input, const std::map<std::string, std::string>& environment = {}) {
+  return run_process({k_binary}, input, environment);
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+/// The report: what follows the last prompt's line end, without the status lines.
+std::string report_of(const std::string& out) {
+  std::string report = out.substr(out.find("Generate Printout (Y/N): "));
+  report = report.substr(report.find("\r\n") + 2);
+  for (std::size_t at; (at = report.find("Testing segment ")) != std::string::npos;) report.erase(at, 20);
+  return report;
+}
+
+struct TempFolder {
+  TempFolder() {
+    char name[] = "/tmp/cellmap-e2e-XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~TempFolder() { std::filesystem::remove_all(path); }
+  std::string path;
+};
+
+TEST(RedirectedRun, DefaultsGiveTheBannerGuidanceStatusLinesAndReport) {
+  ProcessResult run = cellmap(k_defaults);
+  EXPECT_EQ(0, run.exit_status);
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(0u, run.out.find("Cellmap V1.0\r\n"));
+  EXPECT_NE(std::string::npos,
+            run.out.find("\r\n\r\nCellmap will test any length of conventional memory and produce a listing of\r\n"
+                         "usable RAM.  The output is a list of ranges in memory that are able to store\r\n"));
+  EXPECT_NE(std::string::npos,
+            run.out.find("segment intervals can range from 1 to 65536 bytes (&H1 to &H10000 in HEX).\r\n"
+                         "You may specify values in decimal, HEX (&H\xEF), or octal (&\xEF).\r\n\r\n\r\n"
+                         "Beginning segment (0-65535, def=40960): \r\n"));
+  EXPECT_EQ(1536u, count(run.out, "Testing segment "));
+  EXPECT_NE(std::string::npos, run.out.find("Testing segment A000"));
+  EXPECT_NE(std::string::npos, run.out.find("Testing segment FFF0\r\n"));
+  // The stream's column counts the status lines too, so its zones fall where that column says.
+  std::string report = report_of(run.out);
+  EXPECT_EQ(0u, report.find("A000:0   -B000:0   "));
+  EXPECT_NE(std::string::npos, report.find("B800:0   -C000:0   "));
+  EXPECT_EQ(report.size() - 2, report.rfind("\r\n"));
+}
+
+TEST(RedirectedRun, CarriageReturnsAndLineFeedsEndAnswersAlike) {
+  EXPECT_EQ(cellmap(k_defaults).out, cellmap("\r\r\r\r\r\r").out);
+  EXPECT_EQ(cellmap(k_defaults).out, cellmap("\r\n\r\n\r\n\r\n\r\n\r\n").out);
+}
+
+TEST(RedirectedRun, RamDumpShowsEveryByteOfTheBlock) {
+  ProcessResult run = cellmap("&HA000\n&HA000\n\ny\nn\nn\n");
+  EXPECT_EQ(0, run.exit_status);
+  std::string report = report_of(run.out);
+  EXPECT_EQ(0u, report.find("A000:0   - START RAM BLOCK\r\n\r\n"));
+  EXPECT_EQ(256u, count(report, "\xFA"));
+}
+
+TEST(RedirectedRun, AnEndBelowTheStartTestsNothing) {
+  ProcessResult run = cellmap("50000\n40000\n\n\n\n\n");
+  EXPECT_EQ(0, run.exit_status);
+  EXPECT_EQ(0u, count(run.out, "Testing segment"));
+  EXPECT_EQ("\r\n", report_of(run.out));
+}
+
+struct FailureCase {
+  const char* input;
+  int status;
+  const char* text;
+};
+
+class RedirectedFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(RedirectedFailure, EndsTheRunWithTheReportLineAndTheFailuresStatus) {
+  ProcessResult run = cellmap(GetParam().input);
+  EXPECT_EQ(GetParam().status, run.exit_status);
+  std::string line = std::string("\r\n") + GetParam().text + " in module CELLMAP  at address ";
+  std::size_t at = run.out.find(line);
+  ASSERT_NE(std::string::npos, at) << run.out.substr(run.out.size() > 300 ? run.out.size() - 300 : 0);
+  EXPECT_EQ(at + line.size() + 9 + 2, run.out.size());  // the site, CR LF, and nothing after
+  EXPECT_EQ(0u, count(run.out, "Hit any key"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, RedirectedFailure,
+                         ::testing::Values(FailureCase{"\n\n16.9\n", 13, "Type mismatch"},
+                                           FailureCase{"1E400x\n", 6, "Overflow"},
+                                           FailureCase{"\n\n", 62, "Input past end of file"},
+                                           FailureCase{"40960", 62, "Input past end of file"}));
+
+TEST(RedirectedRun, BreakByteWritesTheBytesTypedSoFarThenBreak) {
+  ProcessResult run = cellmap("12\x03");
+  EXPECT_EQ(130, run.exit_status);
+  std::string tail = "Beginning segment (0-65535, def=40960): 12*Break*";
+  ASSERT_GE(run.out.size(), tail.size());
+  EXPECT_EQ(tail, run.out.substr(run.out.size() - tail.size()));
+}
+
+TEST(RedirectedRun, PrintoutToAFileHoldsTheReportWithoutTheStatusLine) {
+  TempFolder folder;
+  const std::string paper = folder.path + "/paper";
+  ProcessResult run = cellmap("&HA000\n&HA000\n\ny\nn\ny\n", {{"CELLMAP_LPT1", "file:" + paper}});
+  EXPECT_EQ(0, run.exit_status);
+  std::string printed = read_file(paper);
+  EXPECT_EQ(0u, printed.find("A000:0   - START RAM BLOCK\r\n\r\n"));
+  EXPECT_EQ(0u, count(printed, "Testing"));
+  EXPECT_EQ(0u, count(printed, "\f"));
+  // Every full line of twenty dumped bytes is followed by the printer's own line end.
+  std::size_t full_lines = 0;
+  for (std::size_t at = printed.find('\n'); at != std::string::npos; at = printed.find('\n', at + 1)) {
+    std::size_t start = printed.rfind('\n', at - 1);
+    start = start == std::string::npos ? 0 : start + 1;
+    if (at - 1 - start == 80) ++full_lines;
+  }
+  EXPECT_EQ(256u / 20, full_lines);
+  EXPECT_EQ(printed.size() - 2, printed.rfind("\r\n"));  // it ends with the closing line end
+  struct stat info {};
+  ASSERT_EQ(0, stat(paper.c_str(), &info));
+  EXPECT_EQ(0644u, info.st_mode & 0777);
+}
+
+TEST(RedirectedRun, PrintoutIsAppendedToAFileThatExists) {
+  TempFolder folder;
+  const std::string paper = folder.path + "/paper";
+  std::ofstream(paper) << "kept\n";
+  cellmap("\n\n\n\n\ny\n", {{"CELLMAP_LPT1", paper}});
+  EXPECT_EQ(0u, read_file(paper).find("kept\nA000:0   -B000:0   "));
+}
+
+TEST(RedirectedRun, PrintoutThroughACommandReachesItsInput) {
+  TempFolder folder;
+  const std::string paper = folder.path + "/spooled";
+  ProcessResult run = cellmap("\n\n\n\n\ny\n", {{"CELLMAP_LPT1", "|cat > " + paper}});
+  EXPECT_EQ(0, run.exit_status);
+  EXPECT_EQ("A000:0   -B000:0   " + std::string(9, ' ') + "B800:0   -C000:0   " + std::string(9, ' ') + "\r\n",
+            read_file(paper));
+}
+
+TEST(RedirectedRun, FailingPrintCommandIsReportedOnStandardError) {
+  ProcessResult run = cellmap("\n\n\n\n\ny\n", {{"CELLMAP_LPT1", "|cat >/dev/null; exit 3"}});
+  EXPECT_EQ(0, run.exit_status);  // the report itself was written
+  EXPECT_NE(std::string::npos, run.err.find("cellmap: printer command"));
+  EXPECT_NE(std::string::npos, run.err.find("status 3"));
+}
+
+struct PrinterFaultCase {
+  const char* device;
+  int status;
+  const char* text;
+};
+
+class PrinterFault : public ::testing::TestWithParam<PrinterFaultCase> {};
+
+TEST_P(PrinterFault, EndsTheRunAfterTheScreenCopyOfTheStatement) {
+  ProcessResult run = cellmap("\n\n\n\n\ny\n", {{"CELLMAP_LPT1", GetParam().device}});
+  EXPECT_EQ(GetParam().status, run.exit_status);
+  // The screen copy of the failing statement is already out: the block start.
+  std::string line = std::string("A000:0   -\r\n") + GetParam().text + " in module CELLMAP  at address ";
+  EXPECT_NE(std::string::npos, run.out.find("Testing segment A000" + line)) << run.out.substr(run.out.size() - 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, PrinterFault,
+                         ::testing::Values(PrinterFaultCase{"/nonexistent/lp0", 68, "Device unavailable"},
+                                           PrinterFaultCase{"/dev/full", 27, "Out of paper"}));
+
+TEST(RedirectedRun, NoPrintoutNeverTouchesThePrinter) {
+  ProcessResult run = cellmap(k_defaults, {{"CELLMAP_LPT1", "/nonexistent/lp0"}});
+  EXPECT_EQ(0, run.exit_status);
+}
+
+struct ArgumentCase {
+  std::vector<std::string> arguments;
+  int status;
+  const char* out_start;
+};
+
+class Arguments : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(Arguments, OnlyHelpAndVersionAreTaken) {
+  std::vector<std::string> argv{k_binary};
+  argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  ProcessResult run = run_process(argv, "");
+  EXPECT_EQ(GetParam().status, run.exit_status);
+  EXPECT_EQ(0u, run.out.find(GetParam().out_start));
+  if (GetParam().status == 2) {
+    EXPECT_NE(std::string::npos, run.err.find("usage: cellmap"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Arguments,
+                         ::testing::Values(ArgumentCase{{"--version"}, 0, "Cellmap V1.0\n"},
+                                           ArgumentCase{{"--help"}, 0, "usage: cellmap"},
+                                           ArgumentCase{{"-x"}, 2, ""},
+                                           ArgumentCase{{"--help", "--version"}, 2, ""}));
+
+TEST(RedirectedRun, HelpFitsOnOneScreen) {
+  ProcessResult run = run_process({k_binary, "--help"}, "");
+  EXPECT_LE(count(run.out, "\n"), 23u);
+  for (std::size_t start = 0, end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 80u);
+}
+
+TEST(RedirectedRun, BadTimeoutIsASettingError) {
+  ProcessResult run = cellmap(k_defaults, {{"CELLMAP_LPT1_TIMEOUT", "soon"}});
+  EXPECT_EQ(2, run.exit_status);
+  EXPECT_EQ("", run.out);
+  EXPECT_EQ(0u, run.err.find("cellmap: "));
+}
+
+}  // namespace
