@@ -2,6 +2,28 @@
 #include <cstdint>
 #include <source_location>
 
+#if !defined(__cpp_lib_source_location)
+// clang 14 lacks the builtin that libstdc++ 12 builds std::source_location on; its
+// __builtin_FILE and __builtin_LINE, as default arguments, name the caller just the same.
+namespace std {
+struct source_location {
+  static constexpr source_location current(const char* file = __builtin_FILE(),
+                                           uint_least32_t line = __builtin_LINE()) noexcept {
+    source_location where;
+    where.file_ = file;
+    where.line_ = line;
+    return where;
+  }
+  constexpr const char* file_name() const noexcept { return file_; }
+  constexpr uint_least32_t line() const noexcept { return line_; }
+
+ private:
+  const char* file_ = "";
+  uint_least32_t line_ = 0;
+};
+}  // namespace std
+#endif
+
 /// The program's own statement in progress, named in a failure report. Facilities take it as a
 /// last parameter defaulted to std::source_location::current(), so that it records the caller's
 /// statement, and hand it down to whatever they call.
