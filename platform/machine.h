@@ -1,0 +1,100 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/machine_description.h"
+#include "platform/memory_window.h"
+#include "platform/shared_file.h"
+
+/// A simulated PC address space, built from a machine description. Every byte access is a
+/// look-up in a table of 256-byte pages; a caller that holds a `Machine&` reaches RAM, ROM and
+/// addresses with nothing behind them without a call. Storage exists only for declared
+/// ranges. Movable, not copyable.
+class Machine final : public MemoryWindow {
+ public:
+  /// Builds the machine `description` declares, as parse_machine_text() or
+  /// read_machine_file() return it: storage for each ram, rom and stuck range filled with its
+  /// starting contents, the files of shared ranges opened, mirrors resolved to what they
+  /// reach. Throws MachineError naming the line at fault when an image or a shared file
+  /// cannot be had.
+  explicit Machine(const MachineDescription& description);
+  Machine(Machine&&) noexcept = default;
+  Machine& operator=(Machine&&) noexcept = default;
+  ~Machine() override = default;
+
+  /// The byte at linear address segment * 16 + offset, wrapped at 1 MiB when the A20 line is
+  /// off: RAM and ROM give what they hold, stuck RAM (held AND and) OR or, nothing FF.
+  std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset) override;
+  /// Stores `value` at segment * 16 + offset where RAM (or stuck RAM, or a shared file) is;
+  /// elsewhere the write is lost.
+  void write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) override;
+
+  /// The machine's `name` line; empty when it has none.
+  const std::string& name() const noexcept { return name_; }
+
+ private:
+  // Bytes of one page that behave alike. The byte at place p of the page (p >= start) is
+  // read from read[p - start] and written to write[p - start]; ROM writes and the bytes of
+  // nothing go to a scratch page, which a nothing slice reads as FF through its masks. A
+  // device slice (device >= 0) reaches its file at position + p - start instead.
+  struct Slice {
+    std::uint8_t* read = nullptr;
+    std::uint8_t* write = nullptr;
+    std::int64_t position = 0;
+    int device = -1;
+    std::uint8_t start = 0;
+    std::uint8_t and_mask = 0xFF;
+    std::uint8_t or_mask = 0x00;
+  };
+
+  // A page is one slice, or (where ranges meet inside it) a slice number for each byte.
+  struct Page {
+    Slice uniform;
+    const std::uint8_t* slice_of = nullptr;
+    const Slice* slices = nullptr;
+  };
+
+  struct Stretch;
+  void add_stretches(const MachineDescription& description, std::vector<Stretch>& stretches);
+  void build_pages(const std::vector<Stretch>& stretches, std::uint32_t last_address);
+  Slice slice_of_stretch(const Stretch* stretch, std::uint32_t first) const;
+
+  std::uint32_t linear_address(std::uint16_t segment, std::uint16_t offset) const noexcept {
+    return ((std::uint32_t{segment} << 4) + offset) & address_mask_;
+  }
+
+  const Slice& slice_at(std::uint32_t linear) const noexcept {
+    const Page& page = pages_[linear >> 8];
+    if (page.slice_of == nullptr) [[likely]]
+      return page.uniform;
+    return page.slices[page.slice_of[linear & 0xFF]];
+  }
+
+  std::string name_;
+  std::uint32_t address_mask_ = 0xFFFFF;
+  std::unique_ptr<std::uint8_t[]> storage_;  // the scratch page, then each range's bytes
+  std::vector<SharedFile> shared_files_;
+  std::vector<Page> pages_;
+  std::vector<std::uint8_t> mixed_slice_of_;  // 256 slice numbers for each mixed page
+  std::vector<Slice> mixed_slices_;
+};
+
+inline std::uint8_t Machine::read_byte(std::uint16_t segment, std::uint16_t offset) {
+  const std::uint32_t linear = linear_address(segment, offset);
+  const Slice& slice = slice_at(linear);
+  const std::uint32_t place = (linear & 0xFF) - slice.start;
+  if (slice.device >= 0) [[unlikely]]
+    return read_device_byte(slice.device, slice.position + place);
+  return static_cast<std::uint8_t>((slice.read[place] & slice.and_mask) | slice.or_mask);
+}
+
+inline void Machine::write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+  const std::uint32_t linear = linear_address(segment, offset);
+  const Slice& slice = slice_at(linear);
+  const std::uint32_t place = (linear & 0xFF) - slice.start;
+  if (slice.device >= 0) [[unlikely]]
+    return write_device_byte(slice.device, slice.position + place, value);
+  slice.write[place] = value;
+}

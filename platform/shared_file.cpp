@@ -1,0 +1,88 @@
+#include "platform/shared_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+SharedFile::SharedFile(const std::filesystem::path& path, std::uint64_t offset, std::size_t length,
+                       MachineLine where) {
+  const std::string name = path.string();
+  UniqueFd fd(::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
+  struct stat status {};
+  if (!fd || ::fstat(fd.get(), &status) != 0) {
+    throw MachineError(where, "cannot open " + name + ": " + std::strerror(errno));
+  }
+  if (S_ISCHR(status.st_mode)) {
+    device_ = std::move(fd);
+    return;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    throw MachineError(where, name + " is neither a regular file nor a character device");
+  }
+  // Checked here: a mapping past the end of the file would fault on the first access.
+  const auto file_size = static_cast<std::uint64_t>(status.st_size);
+  if (file_size < offset || file_size - offset < length) {
+    char position[24];
+    std::snprintf(position, sizeof position, "%llX", static_cast<unsigned long long>(offset));
+    throw MachineError(where, name + " holds " + std::to_string(file_size) +
+                                  " bytes, too few for " + std::to_string(length) +
+                                  " bytes from offset " + position);
+  }
+  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  const std::uint64_t start = offset - offset % page;
+  mapping_size_ = static_cast<std::size_t>(offset - start) + length;
+  void* mapping = ::mmap(nullptr, mapping_size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(),
+                         static_cast<off_t>(start));
+  if (mapping == MAP_FAILED) {
+    throw MachineError(where, "cannot map " + name + ": " + std::strerror(errno));
+  }
+  mapping_ = mapping;
+  bytes_ = static_cast<std::uint8_t*>(mapping) + (offset - start);
+}
+
+SharedFile::SharedFile(SharedFile&& other) noexcept
+    : device_(std::move(other.device_)),
+      mapping_(std::exchange(other.mapping_, nullptr)),
+      mapping_size_(std::exchange(other.mapping_size_, 0)),
+      bytes_(std::exchange(other.bytes_, nullptr)) {}
+
+SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
+  if (this != &other) {
+    unmap();
+    device_ = std::move(other.device_);
+    mapping_ = std::exchange(other.mapping_, nullptr);
+    mapping_size_ = std::exchange(other.mapping_size_, 0);
+    bytes_ = std::exchange(other.bytes_, nullptr);
+  }
+  return *this;
+}
+
+SharedFile::~SharedFile() { unmap(); }
+
+void SharedFile::unmap() noexcept {
+  if (mapping_ != nullptr) ::munmap(mapping_, mapping_size_);
+  mapping_ = nullptr;
+}
+
+std::uint8_t read_device_byte(int fd, std::int64_t position) noexcept {
+  std::uint8_t byte = 0xFF;
+  ssize_t got = 0;
+  do {
+    got = ::pread(fd, &byte, 1, position);
+  } while (got < 0 && errno == EINTR);
+  return got == 1 ? byte : 0xFF;
+}
+
+void write_device_byte(int fd, std::int64_t position, std::uint8_t value) noexcept {
+  ssize_t put = 0;
+  do {
+    put = ::pwrite(fd, &value, 1, position);
+  } while (put < 0 && errno == EINTR);
+}
