@@ -3,14 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string_view>
 
 #include "app/usage.h"
 #include "console/console.h"
 #include "platform/console_session.h"
+#include "platform/machine_loader.h"
 #include "platform/printer_port.h"
 #include "survey/run_driver.h"
-#include "tests/support/fake_memory.h"
 
 namespace {
 
@@ -29,10 +30,11 @@ int main(int argc, char** argv) {
     return k_usage_status;
   }
 
-  FakeMemory memory;
-  memory.set(0xA0000, 0xAFFFF, FakeMemory::Kind::ram).set(0xB8000, 0xBFFFF, FakeMemory::Kind::ram);
+  std::optional<Machine> machine;
   std::unique_ptr<PrinterPort> printer_port;
   try {
+    const char* machine_setting = std::getenv("CELLMAP_MACHINE");
+    machine.emplace(load_machine(machine_setting ? machine_setting : ""));
     printer_port = make_printer_port(std::getenv("CELLMAP_LPT1"), std::getenv("CELLMAP_LPT1_TIMEOUT"));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "cellmap: %s\n", error.what());
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
                      .printer_port = printer_port.get()});
     console.screen().attach(session.show(console.screen()));
     session.on_fatal_signal(close_printer, &console.printer());
-    outcome = run_cellmap(console, memory);
+    outcome = run_cellmap(console, *machine);
     session.finish();
   }
   for (const std::string& problem : outcome.problems) std::fprintf(stderr, "cellmap: %s\n", problem.c_str());
