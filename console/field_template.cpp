@@ -4,40 +4,38 @@
 
 #include "console/run_failure.h"
 
-namespace {
-constexpr std::string_view k_blanks = "                                                                ";
-}
-
-FieldTemplate::Field FieldTemplate::find_field(std::size_t from) const noexcept {
-  for (std::size_t i = text_.find('\\', from); i != std::string_view::npos;
-       i = text_.find('\\', i + 1)) {
+void TemplateLayout::parse(std::string_view source) {
+  text_.assign(source);
+  const std::string_view text = text_;
+  fields_.clear();
+  std::size_t ordinary = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') continue;
     std::size_t j = i + 1;
-    while (j < text_.size() && text_[j] == ' ') ++j;
-    if (j < text_.size() && text_[j] == '\\') return {i, j - i + 1};
+    while (j < text.size() && text[j] == ' ') ++j;
+    if (j < text.size() && text[j] == '\\') {
+      fields_.push_back({text.substr(ordinary, i - ordinary), j - i + 1});
+      ordinary = j + 1;
+      i = j;
+    }
   }
-  return {text_.size(), 0};
-}
-
-void FieldTemplate::advance_to_field(OutputChannel& channel, const CallSite& site) {
-  Field field = find_field(scan_);
-  if (field.start > scan_) channel.put_text(text_.substr(scan_, field.start - scan_), site);
-  scan_ = field.start + field.width;
-  pending_width_ = field.width;
+  after_ = text.substr(ordinary);
 }
 
 void FieldTemplate::put_item(std::string_view item, OutputChannel& channel, const CallSite& site) {
-  if (pending_width_ == 0) {
-    // Checked before anything is written: a template without a field prints nothing.
-    if (find_field(0).width == 0) throw RunFailure(Failure::illegal_function_call, site);
-    scan_ = 0;
-    advance_to_field(channel, site);
+  const auto& fields = layout_.fields();
+  if (fields.empty()) throw RunFailure(Failure::illegal_function_call, site);
+  Output out(channel, site);
+  if (!pending_) {
+    next_field_ = 0;
+    out.append(fields[0].before);
   }
-  std::size_t shown = std::min(item.size(), pending_width_);
-  channel.put_text(item.substr(0, shown), site);
-  for (std::size_t pad = pending_width_ - shown; pad > 0;) {
-    std::size_t chunk = std::min(pad, k_blanks.size());
-    channel.put_text(k_blanks.substr(0, chunk), site);
-    pad -= chunk;
-  }
-  advance_to_field(channel, site);
+  const std::size_t width = fields[next_field_].width;
+  const std::size_t shown = std::min(item.size(), width);
+  out.append(item.substr(0, shown));
+  out.append_blanks(width - shown);
+  // The ordinary text behind the field goes out at once, up to the next field or the end.
+  pending_ = ++next_field_ < fields.size();
+  out.append(pending_ ? fields[next_field_].before : layout_.after());
+  out.flush();
 }

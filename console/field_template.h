@@ -1,34 +1,77 @@
 #pragma once
+#include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/output_channel.h"
 
-/// A layout text whose text fields give each item a fixed width. A text field is a backslash,
-/// zero or more blanks and a backslash; its width counts both backslashes. Every other byte,
-/// a backslash that opens no field included, is ordinary text written unchanged.
+/// A layout text broken into its text fields once. A text field is a backslash, zero or more
+/// blanks and a backslash; its width counts both backslashes. Every other byte, a backslash
+/// that opens no field included, is ordinary text written unchanged.
+class TemplateLayout {
+ public:
+  struct Field {
+    std::string_view before;  ///< the ordinary text between the previous field and this one
+    std::size_t width;
+  };
+
+  /// Breaks a copy of `text` up.
+  void parse(std::string_view text);
+  std::string_view text() const noexcept { return text_; }
+  const std::vector<Field>& fields() const noexcept { return fields_; }
+  /// The ordinary text after the last field.
+  std::string_view after() const noexcept { return after_; }
+
+ private:
+  // Both keep their room from one parse to the next.
+  std::string text_;
+  std::vector<Field> fields_;
+  std::string_view after_;
+};
+
+/// A statement's items laid out through a template: where the statement is in its layout.
 class FieldTemplate {
  public:
-  /// The text is held, not copied: it must outlive the statement.
-  explicit FieldTemplate(std::string_view text) noexcept : text_(text) {}
+  /// The layout must outlive the statement.
+  explicit FieldTemplate(const TemplateLayout& layout) noexcept : layout_(layout) {}
 
   /// Writes one item through the template: the ordinary text up to the next field when none is
   /// pending, the item cut or padded with blanks to the field's width, then the ordinary text
   /// up to the following field or the template's end. An item that comes after the template's
-  /// end starts it again. Raises "Illegal function call" for a template without a field.
+  /// end starts it again. The channel gets the item's bytes in one call. Raises "Illegal
+  /// function call" for a template without a field, writing nothing.
   void put_item(std::string_view item, OutputChannel& channel, const CallSite& site);
 
  private:
-  struct Field {
-    std::size_t start;
-    std::size_t width;
-  };
-  /// The first field at or after `from`, or a field of width 0 at the end of the text.
-  Field find_field(std::size_t from) const noexcept;
-  /// Writes the ordinary text from the scan position to the next field and makes it pending.
-  void advance_to_field(OutputChannel& channel, const CallSite& site);
+  /// What one item writes, gathered so that the channel gets it in one call.
+  class Output {
+   public:
+    Output(OutputChannel& channel, const CallSite& site) noexcept : channel_(channel), site_(site) {}
+    void append(std::string_view bytes) {
+      for (char c : bytes) put(c);
+    }
+    void append_blanks(std::size_t count) {
+      for (; count > 0; --count) put(' ');
+    }
+    void flush() {
+      if (used_ > 0) channel_.put_text({buffer_.data(), used_}, site_);
+      used_ = 0;
+    }
 
-  std::string_view text_;
-  std::size_t scan_ = 0;
-  std::size_t pending_width_ = 0;  ///< 0: no field pending
+   private:
+    void put(char c) {
+      if (used_ == buffer_.size()) flush();
+      buffer_[used_++] = c;
+    }
+    OutputChannel& channel_;
+    const CallSite& site_;
+    std::array<char, 128> buffer_;
+    std::size_t used_ = 0;
+  };
+
+  const TemplateLayout& layout_;
+  std::size_t next_field_ = 0;
+  bool pending_ = false;
 };

@@ -7,7 +7,14 @@
 /// allocation.
 class HexText {
  public:
-  explicit HexText(std::int32_t value) noexcept;
+  explicit HexText(std::int32_t value) noexcept {
+    auto bits = static_cast<std::uint32_t>(value);
+    first_ = sizeof digits_;
+    do {
+      digits_[--first_] = "0123456789ABCDEF"[bits & 0xF];
+      bits >>= 4;
+    } while (bits != 0);
+  }
   std::string_view view() const noexcept { return {digits_ + first_, sizeof digits_ - first_}; }
   operator std::string_view() const noexcept { return view(); }
 

@@ -37,3 +37,24 @@ void PrintState::advance_zone(OutputChannel& channel, const CallSite& site) {
     channel.put_text(k_zone_blanks.substr(0, static_cast<std::size_t>(step)), site);
   }
 }
+
+namespace {
+
+// Templates are a few bytes long: a plain comparison beats a library call.
+bool same_text(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+const TemplateLayout& PrintState::layout_of(std::string_view text) {
+  for (const TemplateLayout& layout : layouts_)
+    if (same_text(layout.text(), text)) return layout;
+  TemplateLayout& layout = layouts_[next_layout_];
+  next_layout_ = (next_layout_ + 1) % layouts_.size();
+  layout.parse(text);
+  return layout;
+}

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
-void FdWriter::write(std::string_view bytes) noexcept {
+void FdWriter::write_long(std::string_view bytes) noexcept {
   while (!bytes.empty()) {
     if (used_ == buffer_.size()) flush();
     std::size_t count = std::min(bytes.size(), buffer_.size() - used_);

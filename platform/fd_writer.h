@@ -17,13 +17,22 @@ class FdWriter {
     if (used_ == buffer_.size()) flush();
     buffer_[used_++] = static_cast<char>(byte);
   }
-  void write(std::string_view bytes) noexcept;
+  void write(std::string_view bytes) noexcept {
+    // Most writes are a few bytes: copied here, without a library call.
+    if (bytes.size() <= 8 && bytes.size() <= buffer_.size() - used_) {
+      for (char c : bytes) buffer_[used_++] = c;
+      return;
+    }
+    write_long(bytes);
+  }
   /// Sends what is buffered.
   void flush() noexcept;
   /// The errno of the first failed write, or 0.
   int error() const noexcept { return error_; }
 
  private:
+  void write_long(std::string_view bytes) noexcept;
+
   int fd_;
   int error_ = 0;
   std::size_t used_ = 0;

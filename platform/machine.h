@@ -31,6 +31,11 @@ class Machine final : public MemoryWindow {
   /// elsewhere the write is lost.
   void write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) override;
 
+  /// One byte's place, looked up once. Reading and writing through it is reading and writing
+  /// that address, for a caller that touches the same byte several times in a row.
+  class Place;
+  Place place(std::uint16_t segment, std::uint16_t offset) const noexcept;
+
   /// The machine's `name` line; empty when it has none.
   const std::string& name() const noexcept { return name_; }
 
@@ -81,20 +86,48 @@ class Machine final : public MemoryWindow {
   std::vector<Slice> mixed_slices_;
 };
 
-inline std::uint8_t Machine::read_byte(std::uint16_t segment, std::uint16_t offset) {
+// The place holds copies of its slice's fields: a write through a byte pointer could alias the
+// slice, and the copies spare a reload after every write.
+class Machine::Place {
+ public:
+  std::uint8_t read() const {
+    if (device_ >= 0) [[unlikely]]
+      return read_device_byte(device_, position_);
+    return static_cast<std::uint8_t>((*read_ & and_mask_) | or_mask_);
+  }
+  void write(std::uint8_t value) const {
+    if (device_ >= 0) [[unlikely]]
+      return write_device_byte(device_, position_, value);
+    *write_ = value;
+  }
+
+ private:
+  friend class Machine;
+  Place(const Slice& slice, std::uint32_t place) noexcept
+      : read_(slice.read + place),
+        write_(slice.write + place),
+        position_(slice.position + place),
+        device_(slice.device),
+        and_mask_(slice.and_mask),
+        or_mask_(slice.or_mask) {}
+  const std::uint8_t* read_;
+  std::uint8_t* write_;
+  std::int64_t position_;
+  int device_;
+  std::uint8_t and_mask_;
+  std::uint8_t or_mask_;
+};
+
+inline Machine::Place Machine::place(std::uint16_t segment, std::uint16_t offset) const noexcept {
   const std::uint32_t linear = linear_address(segment, offset);
   const Slice& slice = slice_at(linear);
-  const std::uint32_t place = (linear & 0xFF) - slice.start;
-  if (slice.device >= 0) [[unlikely]]
-    return read_device_byte(slice.device, slice.position + place);
-  return static_cast<std::uint8_t>((slice.read[place] & slice.and_mask) | slice.or_mask);
+  return Place(slice, (linear & 0xFF) - slice.start);
+}
+
+inline std::uint8_t Machine::read_byte(std::uint16_t segment, std::uint16_t offset) {
+  return place(segment, offset).read();
 }
 
 inline void Machine::write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-  const std::uint32_t linear = linear_address(segment, offset);
-  const Slice& slice = slice_at(linear);
-  const std::uint32_t place = (linear & 0xFF) - slice.start;
-  if (slice.device >= 0) [[unlikely]]
-    return write_device_byte(slice.device, slice.position + place, value);
-  slice.write[place] = value;
+  place(segment, offset).write(value);
 }

@@ -6,20 +6,39 @@
 #include "survey/block_report.h"
 #include "survey/survey_settings.h"
 
+/// The test of one byte, through its read and write.
+template <class Byte>
+std::int32_t test_byte(const Byte& byte, std::int32_t& old_value) {
+  std::uint8_t old = byte.read();
+  byte.write(0x55);
+  std::int32_t is_ram = byte.read() == 0x55 ? -1 : 0;
+  byte.write(0xAA);
+  if (byte.read() != 0xAA) is_ram = 0;
+  byte.write(old);
+  old_value = old;
+  return is_ram;
+}
+
+/// One byte of a window that has no place of its own to hand out.
+template <class Window>
+struct WindowByte {
+  Window& memory;
+  std::uint16_t segment, offset;
+  std::uint8_t read() const { return memory.read_byte(segment, offset); }
+  void write(std::uint8_t value) const { memory.write_byte(segment, offset, value); }
+};
+
 /// Tests one byte: writes 0x55 and 0xAA, reading each back, then puts the old value back
 /// (always, once, without reading it back). Returns -1 when the byte held both patterns, 0
-/// otherwise, and the value it held before in `old_value`.
+/// otherwise, and the value it held before in `old_value`. A window that can hand out a byte's
+/// place looks the address up once instead of six times.
 template <class Window>
 std::int32_t probe_byte(Window& memory, std::uint16_t segment, std::uint16_t offset,
                         std::int32_t& old_value) {
-  std::uint8_t old = memory.read_byte(segment, offset);
-  memory.write_byte(segment, offset, 0x55);
-  std::int32_t is_ram = memory.read_byte(segment, offset) == 0x55 ? -1 : 0;
-  memory.write_byte(segment, offset, 0xAA);
-  if (memory.read_byte(segment, offset) != 0xAA) is_ram = 0;
-  memory.write_byte(segment, offset, old);
-  old_value = old;
-  return is_ram;
+  if constexpr (requires { memory.place(segment, offset).read(); })
+    return test_byte(memory.place(segment, offset), old_value);
+  else
+    return test_byte(WindowByte<Window>{memory, segment, offset}, old_value);
 }
 
 /// Writes "Testing segment XXXX" on row 25 and puts the cursor back exactly where it was, so
