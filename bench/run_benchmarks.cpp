@@ -61,6 +61,53 @@ Run run(const std::vector<std::string>& argv, const std::string& in_path, const 
   return result;
 }
 
+std::string command_output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+struct TerminalRun {
+  double seconds = 0;
+  long bytes = 0;
+};
+
+/// The longest sweep in an 80x25 tmux pane: the time from the last answer to the end of the
+/// process, and the bytes the pane received over the whole run.
+TerminalRun run_in_terminal(const std::string& folder, int round) {
+  const std::string socket = "cellmap-bench-" + std::to_string(getpid()) + "-" + std::to_string(round);
+  const std::string tmux = "tmux -L " + socket + " -f /dev/null ";
+  const std::string received = folder + "/received-" + std::to_string(round);
+  std::system((tmux + "new-session -d -s b -x 80 -y 25 -e LANG=C.UTF-8 '" + k_binary +
+               "; tmux wait-for -S ended; sleep 30' \\; set -g status off \\; pipe-pane -o 'cat >> " + received + "'")
+                  .c_str());
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (command_output(tmux + "capture-pane -p -t b").find("Beginning segment") == std::string::npos &&
+         std::chrono::steady_clock::now() < until)
+    usleep(10000);
+  const char* answers[] = {"0", "65535", "31", "y", "y"};
+  const char* prompts[] = {"Ending segment", "Segment Interval", "RAM areas", "ROM areas", "Printout"};
+  for (int i = 0; i < 5; ++i) {
+    std::system((tmux + "send-keys -t b -l " + answers[i] + " \\; send-keys -t b Enter").c_str());
+    while (command_output(tmux + "capture-pane -p -t b").find(prompts[i]) == std::string::npos &&
+           std::chrono::steady_clock::now() < until + std::chrono::seconds(10))
+      usleep(5000);
+  }
+  std::system((tmux + "send-keys -t b -l n").c_str());
+  auto start = std::chrono::steady_clock::now();
+  std::system((tmux + "send-keys -t b Enter \\; wait-for ended").c_str());
+  TerminalRun result;
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::system((tmux + "kill-server").c_str());
+  struct stat info {};
+  if (stat(received.c_str(), &info) == 0) result.bytes = info.st_size;
+  return result;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -144,6 +191,22 @@ int main(int argc, char** argv) {
   double w2_median = median(w2), cat_median = median(cat);
   table.row("W2", ms(w2_median), "cat " + ms(cat_median), times(w2_median / cat_median), "<= 5x cat",
             w2_median <= 5 * cat_median);
+
+  std::vector<double> w3;
+  std::vector<double> w3_bytes;
+  for (int i = 0; i < k_pairs; ++i) {
+    TerminalRun terminal = run_in_terminal(folder, i);
+    w3.push_back(terminal.seconds);
+    w3_bytes.push_back(static_cast<double>(terminal.bytes));
+    w2.push_back(run({k_binary}, longest, copy).seconds);
+  }
+  double w3_median = median(w3);
+  w2_median = median(w2);
+  table.row("W3", ms(w3_median), "W2 " + ms(w2_median), times(w3_median / w2_median), "<= 1.5x W2",
+            w3_median <= 1.5 * w2_median);
+  char sent[48];
+  std::snprintf(sent, sizeof sent, "%.1f KB sent", median(w3_bytes) / 1000);
+  table.row("W3", sent, "", "", "<= 115 KB", median(w3_bytes) <= 115000);
 
   for (int i = 0; i < k_pairs; ++i) {
     unlink(paper.c_str());
