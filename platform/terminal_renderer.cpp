@@ -19,6 +19,7 @@ constexpr char k_cancel = '\x18';
 constexpr std::string_view k_finish =
     "\x18\x1b[?2026l\x1b[r\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
 
+constexpr int k_text_rows = ScreenView::rows - 1;  // rows 1 to 24 scroll; row 25 stays
 constexpr std::uint8_t k_plain = 0x07;  // shown in the terminal's own colours
 constexpr Cell k_blank{' ', k_plain};   // what an erase or a scroll leaves
 // The colour numbers of the PC's palette in ANSI order: CGA 1 is blue, ANSI 1 is red.
@@ -80,7 +81,20 @@ int shape_parameter(CursorShape shape) noexcept {
   return 0;
 }
 
-int hidden_rows_of(TerminalSize size) noexcept { return std::max(0, ScreenView::rows - size.rows); }
+/// How many text rows a terminal of `size` shows: all its rows but the status line's.
+int text_rows_on(TerminalSize size) noexcept { return std::clamp(size.rows - 1, 0, k_text_rows); }
+
+/// The window for a frame whose cursor is on `cursor_row`, given the window of the frame before
+/// (both as the model row above the first text row shown): it stays while the cursor is on the
+/// status line or on a row shown, else it moves just far enough to show the cursor's row.
+int window_top(int top, int cursor_row, TerminalSize size) noexcept {
+  const int shown = text_rows_on(size);
+  top = std::clamp(top, 0, k_text_rows - shown);
+  if (cursor_row > k_text_rows) return top;
+  if (cursor_row > top + shown) return cursor_row - shown;
+  if (cursor_row <= top) return cursor_row - 1;
+  return top;
+}
 
 }  // namespace
 
@@ -89,10 +103,7 @@ FinishBytes::FinishBytes() noexcept {
   size_ = k_finish.size();
 }
 
-FinishBytes::FinishBytes(CursorView cursor, TerminalSize size) noexcept : FinishBytes() {
-  const int row = std::clamp(cursor.row - hidden_rows_of(size), 1, std::max(1, size.rows));
-  const int column =
-      std::clamp(std::min(cursor.column, ScreenView::columns), 1, std::max(1, size.columns));
+FinishBytes::FinishBytes(int row, int column) noexcept : FinishBytes() {
   char* const end = bytes_.data() + capacity;
   char* p = bytes_.data() + size_;
   *p++ = '\x1b';
@@ -109,7 +120,8 @@ std::string_view FinishBytes::view() const noexcept { return {bytes_.data(), siz
 void TerminalRenderer::render(const ScreenView& view, TerminalSize size, std::string& out) {
   size.columns = std::max(1, size.columns);
   size.rows = std::max(1, size.rows);
-  const bool repaint = !known_ || size != size_;
+  const int top = window_top(top_, view.cursor().row, size);
+  const bool repaint = !known_ || size != size_ || top != top_;
   const std::size_t start = out.size();
   if (repaint) out += k_cancel;
   out += k_begin_update;
@@ -117,12 +129,14 @@ void TerminalRenderer::render(const ScreenView& view, TerminalSize size, std::st
 
   if (repaint) {
     size_ = size;
+    top_ = top;
     repaint_all(view, out);
   } else {
     scroll_text(view.scroll_count(), out);
   }
-  for (int model_row = hidden_rows() + 1; model_row <= ScreenView::rows; ++model_row)
-    draw_row(view.row(model_row), model_row, out);
+  for (int model_row = 1; model_row <= ScreenView::rows; ++model_row)
+    if (const int row = terminal_row(model_row); row != 0)
+      draw_row(view.row(model_row), model_row, row, out);
   place_cursor(view.cursor(), out);
   last_cursor_ = view.cursor();
 
@@ -142,7 +156,13 @@ void TerminalRenderer::invalidate() noexcept {
 }
 
 FinishBytes TerminalRenderer::finish_bytes() const noexcept {
-  return last_cursor_ ? FinishBytes(*last_cursor_, size_) : FinishBytes();
+  if (!last_cursor_) return FinishBytes();
+  // The window holds the cursor's row; only a one-row terminal, which shows no text row, can
+  // leave it out.
+  const int row = std::max(1, terminal_row(last_cursor_->row));
+  const int column =
+      std::clamp(std::min(last_cursor_->column, ScreenView::columns), 1, size_.columns);
+  return FinishBytes(row, column);
 }
 
 void TerminalRenderer::repaint_all(const ScreenView& view, std::string& out) {
@@ -180,14 +200,15 @@ void TerminalRenderer::scroll_text(std::uint64_t count, std::string& out) {
   // The rows a scroll brings in are erased in the SGR in effect.
   set_attribute(k_plain, out);
   out.append(static_cast<std::size_t>(lines), '\n');
-  constexpr int text_rows = ScreenView::rows - 1;
-  std::copy(shown_.begin() + lines, shown_.begin() + text_rows, shown_.begin());
-  for (int r = text_rows - lines; r < text_rows; ++r) shown_[r].fill(k_blank);
+  // The region holds the window: its rows move up, and the ones it blanks are its last rows,
+  // whatever model rows those are.
+  const auto window = shown_.begin() + top_;
+  std::copy(window + lines, window + bottom, window);
+  for (auto row = window + (bottom - lines); row != window + bottom; ++row) row->fill(k_blank);
 }
 
-void TerminalRenderer::draw_row(ScreenView::Row model, int model_row, std::string& out) {
+void TerminalRenderer::draw_row(ScreenView::Row model, int model_row, int row, std::string& out) {
   auto& shown = shown_[model_row - 1];
-  const int row = model_row - hidden_rows();
   const int columns = shown_columns();
   for (int column = 1; column <= columns; ++column) {
     const Cell want = as_shown(model[column - 1]);
@@ -217,9 +238,9 @@ void TerminalRenderer::draw_row(ScreenView::Row model, int model_row, std::strin
 }
 
 void TerminalRenderer::place_cursor(CursorView cursor, std::string& out) {
-  const int row = cursor.row - hidden_rows();
+  const int row = terminal_row(cursor.row);
   const int column = std::min(cursor.column, ScreenView::columns);
-  if (!cursor.visible || row < 1 || column > size_.columns) {
+  if (!cursor.visible || row == 0 || column > size_.columns) {
     hide_cursor(out);
     return;
   }
@@ -323,12 +344,14 @@ void TerminalRenderer::set_attribute(std::uint8_t attribute, std::string& out) {
   attribute_ = attribute;
 }
 
-int TerminalRenderer::hidden_rows() const noexcept { return hidden_rows_of(size_); }
+int TerminalRenderer::terminal_row(int model_row) const noexcept {
+  if (model_row == ScreenView::rows) return std::min(ScreenView::rows, size_.rows);
+  const int row = model_row - top_;
+  return row >= 1 && row <= text_rows_shown() ? row : 0;
+}
 
 int TerminalRenderer::shown_columns() const noexcept {
   return std::min(ScreenView::columns, size_.columns);
 }
 
-int TerminalRenderer::text_rows_shown() const noexcept {
-  return ScreenView::rows - 1 - hidden_rows();
-}
+int TerminalRenderer::text_rows_shown() const noexcept { return text_rows_on(size_); }

@@ -21,12 +21,15 @@
 //                       foreground, 40-47 background, 5 / 25 blink on / off
 //   UTF-8 glyphs        each cell byte as its code-page-437 glyph, never a control character
 // The finish bytes: CAN, CSI ? 2026 l, CSI r (scroll region reset), CSI 0 m, CSI ? 7 h,
-// CSI 0 SP q, CSI ? 25 h, then CSI r ; c H to the model's cursor cell.
+// CSI 0 SP q, CSI ? 25 h, then CSI r ; c H to the cell where the model's cursor shows.
 //
-// Geometry: the grid sits at the top-left of the terminal. With fewer than 25 rows the bottom
-// rows of the model are shown (on 80x24, model rows 2 to 25, so the status line stays in
-// sight); with fewer than 80 columns the right part is clipped. A cursor outside what is shown
-// is hidden.
+// Geometry: the grid sits at the top-left of the terminal. With h < 25 rows the status line
+// (model row 25) stays on the last row h, and the h - 1 rows above it show a window of as many
+// consecutive text rows. The window follows the cursor: it moves only when the cursor is on a
+// text row outside it, and then just far enough to bring that row in (so a report written from
+// row 1 after a clear shows from the top, and output streaming on row 24 shows with the rows
+// above it). A resize keeps the window as far as it fits; a window move repaints. With fewer
+// than 80 columns the right part is clipped. A cursor outside what is shown is hidden.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -50,9 +53,8 @@ class FinishBytes {
   static constexpr std::size_t capacity = 64;
   /// The fixed part alone: the cursor stays where it is.
   FinishBytes() noexcept;
-  /// The fixed part, then the cursor to where `cursor` shows on a terminal of `size` (clamped
-  /// into the terminal when the model's row or column is not shown).
-  FinishBytes(CursorView cursor, TerminalSize size) noexcept;
+  /// The fixed part, then the cursor to terminal row `row`, column `column` (both from 1).
+  FinishBytes(int row, int column) noexcept;
   std::string_view view() const noexcept;
 
  private:
@@ -71,8 +73,8 @@ class TerminalRenderer {
   void render(const ScreenView& view, TerminalSize size, std::string& out);
   /// Forgets what the terminal shows: after a stop, a lost write or another writer.
   void invalidate() noexcept;
-  /// The finish bytes for the cursor and the size of the last frame (the fixed part alone
-  /// before the first frame).
+  /// The finish bytes for the cursor, the size and the window of the last frame: the cursor to
+  /// where it shows, or to the nearest cell shown (the fixed part alone before the first frame).
   FinishBytes finish_bytes() const noexcept;
 
  private:
@@ -80,12 +82,13 @@ class TerminalRenderer {
 
   void repaint_all(const ScreenView& view, std::string& out);
   void scroll_text(std::uint64_t count, std::string& out);
-  void draw_row(ScreenView::Row model, int model_row, std::string& out);
+  void draw_row(ScreenView::Row model, int model_row, int row, std::string& out);
   void place_cursor(CursorView cursor, std::string& out);
   void hide_cursor(std::string& out);
   void move_to(int row, int column, std::string& out);
   void set_attribute(std::uint8_t attribute, std::string& out);
-  int hidden_rows() const noexcept;
+  // The terminal row that shows model row `model_row`, 0 when none does.
+  int terminal_row(int model_row) const noexcept;
   int shown_columns() const noexcept;
   int text_rows_shown() const noexcept;
 
@@ -93,6 +96,7 @@ class TerminalRenderer {
   Grid shown_{};
   bool known_ = false;
   TerminalSize size_{};
+  int top_ = 0;  // the text rows shown are model rows top_ + 1 to top_ + text_rows_shown()
   std::uint64_t scroll_count_ = 0;
   int cursor_row_ = 0;     // terminal row of the cursor, 0 when unknown
   int cursor_column_ = 0;  // terminal column of the cursor, 0 when unknown

@@ -58,12 +58,13 @@ TEST_F(TerminalDisplayOnPty, NewSizeIsRepaintedWithOrWithoutSignal) {
   EXPECT_TRUE(terminal.shows(model));
 
   // ... and a requested repaint (SIGWINCH) draws at the next refresh, whatever the frame rate.
+  // The cursor is on row 24: text rows 2 to 24 show above the status line.
   pty.set_size({80, 24});
   terminal.resize({80, 24});
   display.request_repaint();
   display.refresh();
   terminal.feed(pty.drain());
-  EXPECT_TRUE(terminal.shows(model));
+  EXPECT_TRUE(terminal.shows(model, ShownWindow(2)));
 }
 
 TEST_F(TerminalDisplayOnPty, RepaintIfSignalledDrawsOnlyWhenAsked) {

@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -12,6 +14,7 @@
 
 #include "platform/cp437.h"
 #include "tests/support/fake_screen_view.h"
+#include "tests/support/shown_window.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/vterm_screen.h"
 
@@ -73,13 +76,16 @@ void run_workload(std::vector<TerminalSize> sizes, unsigned seed, int frames, in
   TerminalRenderer renderer;
   std::size_t size_index = 0;
   VtermScreen terminal(sizes[0]);
+  ShownWindow window;
   for (int frame = 1; frame <= frames; ++frame) {
     const int changes = std::uniform_int_distribution<int>(1, 4)(rng);
     for (int i = 0; i < changes; ++i) random_change(model, rng);
     if (frame % resize_every == 0) terminal.resize(sizes[++size_index % sizes.size()]);
     terminal.feed(render(renderer, model, terminal.size()));
-    ASSERT_TRUE(terminal.shows(model)) << "frame " << frame << " on " << terminal.size().columns
-                                       << "x" << terminal.size().rows;
+    window.follow(model.cursor().row, terminal.size());
+    ASSERT_TRUE(terminal.shows(model, window))
+        << "frame " << frame << " on " << terminal.size().columns << "x" << terminal.size().rows
+        << ", text rows from " << window.first();
   }
 }
 
@@ -99,24 +105,67 @@ TEST(TerminalRenderer, TerminalShowsTheModelAcrossResizes) {
   run_workload({{80, 25}, {100, 30}, {80, 24}, {40, 10}, {80, 25}, {132, 50}}, 7, 3000, 97);
 }
 
-/// What a terminal of `size` shows on its row `row`, in UTF-8, without trailing blanks.
-std::string expected_row(const ScreenView& model, int row, TerminalSize size) {
-  const int model_row = row + std::max(0, ScreenView::rows - size.rows);
-  std::string text;
-  for (int column = 1; column <= size.columns; ++column)
-    text += model_row <= ScreenView::rows && column <= ScreenView::columns
-                ? Cp437Glyph(model.row(model_row)[column - 1].character).view()
-                : " ";
-  return TmuxSession::without_trailing_blanks(text);
+/// What tmux must show after a frame: its rows in UTF-8 without trailing blanks, and the cursor
+/// as "COLUMN,ROW 1", or "0" when it must be hidden.
+struct ExpectedScreen {
+  std::vector<std::string> rows;
+  std::string cursor;
+};
+
+ExpectedScreen expected_screen(const ScreenView& model, TerminalSize size,
+                               const ShownWindow& window) {
+  ExpectedScreen e;
+  for (int row = 1; row <= size.rows; ++row) {
+    const int model_row = window.model_row(row, size);
+    std::string text;
+    for (int column = 1; column <= size.columns; ++column)
+      text += model_row != 0 && column <= ScreenView::columns
+                  ? Cp437Glyph(model.row(model_row)[column - 1].character).view()
+                  : " ";
+    e.rows.push_back(TmuxSession::without_trailing_blanks(text));
+  }
+  const CursorView c = model.cursor();
+  const int row = window.terminal_row(c.row, size);
+  const int column = std::min(c.column, ScreenView::columns);
+  e.cursor = !c.visible || row == 0 || column > size.columns
+                 ? "0"
+                 : std::to_string(column) + "," + std::to_string(row) + " 1";
+  return e;
 }
 
-/// Where tmux must show the cursor ("COLUMN,ROW 1"), or "0" at the end when it must hide it.
-std::string expected_cursor(const ScreenView& model, TerminalSize size) {
-  const CursorView c = model.cursor();
-  const int row = c.row - std::max(0, ScreenView::rows - size.rows);
-  const int column = std::min(c.column, ScreenView::columns);
-  if (!c.visible || row < 1 || column > size.columns) return "0";
-  return std::to_string(column) + "," + std::to_string(row) + " 1";
+/// Bytes for a terminal, and what it must show once they are written.
+struct Checkpoint {
+  std::string bytes;
+  ExpectedScreen expected;
+};
+
+/// Writes the checkpoints' bytes one after the other into a tmux pane of `size`, comparing the
+/// pane with what is expected after each.
+void check_on_tmux(TerminalSize size, const std::vector<Checkpoint>& checkpoints) {
+  char folder_template[] = "/tmp/cellmap-frames-XXXXXX";
+  const std::string folder = mkdtemp(folder_template);
+  for (std::size_t i = 0; i < checkpoints.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%03zu", i);
+    std::ofstream(folder + name) << checkpoints[i].bytes;
+  }
+  // Inside the pane, tmux finds its server through $TMUX.
+  TmuxSession session("for f in " + folder +
+                          "/*; do cat \"$f\"; tmux wait-for -S shown; tmux wait-for go; done; "
+                          "sleep 60",
+                      size.columns, size.rows);
+  for (std::size_t i = 0; i < checkpoints.size(); ++i) {
+    session.run("wait-for shown");
+    const ExpectedScreen& expected = checkpoints[i].expected;
+    EXPECT_EQ(expected.rows, session.rows()) << "checkpoint " << i;
+    const std::string cursor = session.cursor();
+    if (expected.cursor == "0")
+      EXPECT_EQ('0', cursor.back()) << "checkpoint " << i;
+    else
+      EXPECT_EQ(expected.cursor, cursor) << "checkpoint " << i;
+    session.run("wait-for -S go");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 class RendererOnTmux : public testing::TestWithParam<TerminalSize> {};
@@ -126,47 +175,23 @@ class RendererOnTmux : public testing::TestWithParam<TerminalSize> {};
 TEST_P(RendererOnTmux, TmuxShowsTheModelAtEveryCheckpoint) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   const TerminalSize size = GetParam();
-  char folder_template[] = "/tmp/cellmap-frames-XXXXXX";
-  const std::string folder = mkdtemp(folder_template);
-  constexpr int checkpoints = 12;
-  struct Expected {
-    std::vector<std::string> rows;
-    std::string cursor;
-  };
-  std::vector<Expected> expected;
+  std::vector<Checkpoint> checkpoints;
   std::mt19937 rng(99);
   FakeScreenView model;
   model.clear();
   TerminalRenderer renderer;
-  for (int checkpoint = 0; checkpoint < checkpoints; ++checkpoint) {
-    std::ofstream frames(folder + "/" + static_cast<char>('a' + checkpoint));
+  ShownWindow window;
+  for (int checkpoint = 0; checkpoint < 12; ++checkpoint) {
+    std::string bytes;
     for (int frame = 0; frame < 150; ++frame) {
       const int changes = std::uniform_int_distribution<int>(1, 4)(rng);
       for (int i = 0; i < changes; ++i) random_change(model, rng);
-      frames << render(renderer, model, size);
+      bytes += render(renderer, model, size);
+      window.follow(model.cursor().row, size);
     }
-    Expected e;
-    for (int row = 1; row <= size.rows; ++row) e.rows.push_back(expected_row(model, row, size));
-    e.cursor = expected_cursor(model, size);
-    expected.push_back(e);
+    checkpoints.push_back({bytes, expected_screen(model, size, window)});
   }
-
-  // Inside the pane, tmux finds its server through $TMUX.
-  TmuxSession session("for f in " + folder +
-                                "/?; do cat \"$f\"; tmux wait-for -S shown; tmux wait-for go; done; "
-                                "sleep 60",
-                        size.columns, size.rows);
-  for (int checkpoint = 0; checkpoint < checkpoints; ++checkpoint) {
-    session.run("wait-for shown");
-    EXPECT_EQ(expected[checkpoint].rows, session.rows()) << "checkpoint " << checkpoint;
-    const std::string cursor = session.cursor();
-    if (expected[checkpoint].cursor == "0")
-      EXPECT_EQ('0', cursor.back()) << "checkpoint " << checkpoint;
-    else
-      EXPECT_EQ(expected[checkpoint].cursor, cursor) << "checkpoint " << checkpoint;
-    session.run("wait-for -S go");
-  }
-  std::filesystem::remove_all(folder);
+  check_on_tmux(size, checkpoints);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RendererOnTmux,
@@ -216,28 +241,79 @@ TEST(TerminalRenderer, AttributesMapToTheAnsiPalette) {
   EXPECT_TRUE(terminal.shows(model));
 }
 
-TEST(TerminalRenderer, ShortTerminalShowsTheBottomRows) {
+TEST(TerminalRenderer, ShortTerminalShowsTheStatusLineAndTheRowsAroundTheCursor) {
+  struct Step {
+    const char* what;
+    void (*apply)(FakeScreenView&);
+    int first;       // the text row on the terminal's first row
+    int line_feeds;  // how many rows the terminal is scrolled
+  };
+  const Step steps[] = {
+      {"a one-row report after a clear, the cursor below it",
+       [](FakeScreenView& m) {
+         m.clear();
+         m.put_text(1, 1, "A000:0   -B000:0   ");
+         m.put_text(25, 1, "Testing segment B800");
+         m.at(25, 80) = Cell{'!', 0x07};  // the last cell, with autowrap off, scrolls nothing
+         m.cursor_view = {2, 1, true, CursorShape::normal};
+       },
+       1, 0},
+      {"the cursor on the status line: the window stays",
+       [](FakeScreenView& m) { m.cursor_view.row = 25; }, 1, 0},
+      {"the report down to row 24",
+       [](FakeScreenView& m) {
+         for (int row = 2; row <= 24; ++row) m.put_text(row, 1, "row " + std::to_string(row));
+         m.cursor_view = {24, 7, true, CursorShape::normal};
+       },
+       2, 0},
+      {"output streaming on row 24",
+       [](FakeScreenView& m) {
+         for (int i = 0; i < 3; ++i) {
+           m.scroll_text(1);
+           m.put_text(24, 1, "streamed " + std::to_string(i));
+         }
+       },
+       2, 3},
+      {"the cursor back up on a row shown: the window stays",
+       [](FakeScreenView& m) { m.cursor_view.row = 10; }, 2, 0},
+      {"cleared, the cursor home",
+       [](FakeScreenView& m) {
+         m.clear();
+         m.put_text(25, 1, "Testing segment C000");
+         m.cursor_view = {1, 1, true, CursorShape::normal};
+       },
+       1, 0},
+      {"rows written inside and below the window",
+       [](FakeScreenView& m) {
+         for (int row = 1; row <= 24; ++row) m.put_text(row, 1, "line " + std::to_string(row));
+         m.cursor_view.row = 5;
+       },
+       1, 0},
+      // Row 24, never shown, comes into the window's second last row.
+      {"a scroll of two with the window at the top", [](FakeScreenView& m) { m.scroll_text(2); },
+       1, 2},
+      {"the cursor to row 24 after the scroll",
+       [](FakeScreenView& m) { m.cursor_view.row = 24; }, 2, 0},
+  };
+  const TerminalSize size{80, 24};
   FakeScreenView model;
-  model.clear();
-  model.put_text(1, 1, "first row");
-  model.put_text(2, 1, "second row");
-  model.put_text(25, 1, "Testing segment A000");
-  model.at(25, 80) = Cell{'!', 0x07};  // the last cell, with autowrap off, scrolls nothing
-  model.cursor_view = {25, 21, true, CursorShape::normal};
   TerminalRenderer renderer;
-  VtermScreen terminal({80, 24});
-  terminal.feed(render(renderer, model, {80, 24}));
-  EXPECT_EQ("second row", ascii_row(terminal, 1, 10));
-  EXPECT_EQ("Testing segment A000", ascii_row(terminal, 24, 20));
-  EXPECT_EQ(U'!', terminal.cell(24, 80).code_point);
-  EXPECT_EQ(24, terminal.cursor().row);
-  EXPECT_EQ(21, terminal.cursor().column);
-  EXPECT_TRUE(terminal.cursor().visible);
-
-  // Model row 1 is not shown, so neither is a cursor on it.
-  model.cursor_view.row = 1;
-  terminal.feed(render(renderer, model, {80, 24}));
-  EXPECT_FALSE(terminal.cursor().visible);
+  VtermScreen terminal(size);
+  ShownWindow tracked;
+  std::vector<Checkpoint> checkpoints;
+  for (const Step& step : steps) {
+    step.apply(model);
+    const std::string bytes = render(renderer, model, size);
+    terminal.feed(bytes);
+    const ShownWindow window(step.first);
+    EXPECT_TRUE(terminal.shows(model, window)) << step.what;
+    EXPECT_EQ(step.line_feeds, std::count(bytes.begin(), bytes.end(), '\n')) << step.what;
+    tracked.follow(model.cursor().row, size);
+    EXPECT_EQ(step.first, tracked.first()) << step.what;
+    checkpoints.push_back({bytes, expected_screen(model, size, window)});
+  }
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed: libvterm alone checked";
+  check_on_tmux(size, checkpoints);
 }
 
 TEST(TerminalRenderer, InvalidateRepaintsOverWhateverTheTerminalShows) {
@@ -387,22 +463,37 @@ TEST(TerminalRenderer, FinishPutsTheTerminalBack) {
   EXPECT_EQ("A000:0   -B000:0   ", ascii_row(terminal, 11, 19));
 }
 
-TEST(FinishBytes, CursorIsClampedIntoTheTerminal) {
+TEST(TerminalRenderer, FinishMovesTheCursorToWhereItShows) {
   struct Case {
-    CursorView cursor;
     TerminalSize size;
+    int earlier_row;  // the cursor row of a frame before, 0 for none
+    CursorView cursor;
     std::string_view move;
   };
   const Case cases[] = {
-      {{24, 1}, {80, 25}, "\x1b[24;1H"},
-      {{24, 81}, {80, 25}, "\x1b[24;80H"},   // a pending wrap shows on column 80
-      {{25, 1}, {80, 24}, "\x1b[24;1H"},     // the bottom rows are shown
-      {{1, 5}, {80, 24}, "\x1b[1;5H"},       // row 1 is not shown: the top row
-      {{10, 70}, {60, 20}, "\x1b[5;60H"},
+      {{80, 25}, 0, {24, 1}, "\x1b[24;1H"},
+      {{80, 25}, 0, {24, 81}, "\x1b[24;80H"},  // a pending wrap shows on column 80
+      {{80, 24}, 0, {25, 1}, "\x1b[24;1H"},    // the status line on the last row
+      {{80, 24}, 0, {1, 5}, "\x1b[1;5H"},      // text rows 1 to 23 shown
+      {{80, 24}, 0, {24, 1}, "\x1b[23;1H"},    // text rows 2 to 24 shown
+      {{80, 24}, 24, {10, 3}, "\x1b[9;3H"},    // ... and still, the cursor being among them
+      {{60, 20}, 0, {10, 70}, "\x1b[10;60H"},  // the column clipped
+      {{80, 2}, 0, {5, 3}, "\x1b[1;3H"},       // one text row shown: the cursor's
+      {{1, 1}, 0, {12, 40}, "\x1b[1;1H"},      // no text row shown: the one cell there is
   };
   for (const Case& c : cases) {
-    const FinishBytes finish(c.cursor, c.size);
-    EXPECT_EQ(c.move, finish.view().substr(FinishBytes().view().size()));
+    FakeScreenView model;
+    model.clear();
+    TerminalRenderer renderer;
+    if (c.earlier_row != 0) {
+      model.cursor_view.row = c.earlier_row;
+      render(renderer, model, c.size);
+    }
+    model.cursor_view = c.cursor;
+    render(renderer, model, c.size);
+    EXPECT_EQ(c.move, renderer.finish_bytes().view().substr(FinishBytes().view().size()))
+        << c.size.columns << "x" << c.size.rows << " cursor " << c.cursor.row << ","
+        << c.cursor.column;
   }
 }
 

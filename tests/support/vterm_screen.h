@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/screen_view.h"
 #include "platform/terminal_renderer.h"
+#include "tests/support/shown_window.h"
 
 /// A terminal emulator (libvterm) fed with bytes; tells what a user would see on it.
 class VtermScreen {
@@ -74,15 +75,15 @@ class VtermScreen {
             (a & 0x80) != 0};
   }
 
-  /// Whether the terminal shows `model`: the grid at the top-left, its bottom rows when the
-  /// terminal has fewer than 25, clipped to the terminal's columns, blanks elsewhere; the
+  /// Whether the terminal shows `model`: the grid at the top-left, the rows of `window` when
+  /// the terminal has fewer than 25, clipped to the terminal's columns, blanks elsewhere; the
   /// cursor where the model has it, in its shape, when it is visible and shown.
-  testing::AssertionResult shows(const ScreenView& model) const {
-    const int hidden = std::max(0, ScreenView::rows - size_.rows);
+  testing::AssertionResult shows(const ScreenView& model,
+                                  const ShownWindow& window = ShownWindow()) const {
     for (int row = 1; row <= size_.rows; ++row) {
+      const int model_row = window.model_row(row, size_);
       for (int column = 1; column <= size_.columns; ++column) {
-        const int model_row = row + hidden;
-        const ShownCell want = model_row <= ScreenView::rows && column <= ScreenView::columns
+        const ShownCell want = model_row != 0 && column <= ScreenView::columns
                                    ? expected(model.row(model_row)[column - 1])
                                    : ShownCell{};
         const ShownCell got = cell(row, column);
@@ -96,9 +97,9 @@ class VtermScreen {
       }
     }
     const CursorView m = model.cursor();
-    const int row = m.row - hidden;
+    const int row = window.terminal_row(m.row, size_);
     const int column = std::min(m.column, ScreenView::columns);
-    const bool visible = m.visible && row >= 1 && column <= size_.columns;
+    const bool visible = m.visible && row != 0 && column <= size_.columns;
     const Cursor c = cursor();
     if (c.visible != visible)
       return testing::AssertionFailure() << "cursor visible " << c.visible << ", want " << visible;
