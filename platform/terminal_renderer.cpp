@@ -84,16 +84,23 @@ int shape_parameter(CursorShape shape) noexcept {
 /// How many text rows a terminal of `size` shows: all its rows but the status line's.
 int text_rows_on(TerminalSize size) noexcept { return std::clamp(size.rows - 1, 0, k_text_rows); }
 
-/// The window for a frame whose cursor is on `cursor_row`, given the window of the frame before
-/// (both as the model row above the first text row shown): it stays while the cursor is on the
-/// status line or on a row shown, else it moves just far enough to show the cursor's row.
-int window_top(int top, int cursor_row, TerminalSize size) noexcept {
+/// The lowest text row that holds more than blanks, 0 for none.
+int lowest_written_row(const ScreenView& view) noexcept {
+  for (int row = k_text_rows; row >= 1; --row)
+    for (const Cell& cell : view.row(row))
+      if (cell.character != ' ' && cell.character != 0) return row;
+  return 0;
+}
+
+/// The window of text rows for a frame, as the model row above the first one shown: as high as
+/// it can be while it shows the cursor's text row and the lowest row written, so that a short
+/// report from the top is seen whole and streaming output at the bottom is seen as it comes.
+int window_top(const ScreenView& view, TerminalSize size) noexcept {
   const int shown = text_rows_on(size);
-  top = std::clamp(top, 0, k_text_rows - shown);
-  if (cursor_row > k_text_rows) return top;
-  if (cursor_row > top + shown) return cursor_row - shown;
-  if (cursor_row <= top) return cursor_row - 1;
-  return top;
+  if (shown >= k_text_rows) return 0;
+  const int cursor_row = view.cursor().row;
+  const int lowest = std::max(cursor_row <= k_text_rows ? cursor_row : 0, lowest_written_row(view));
+  return std::clamp(lowest - shown, 0, k_text_rows - shown);
 }
 
 }  // namespace
@@ -120,7 +127,7 @@ std::string_view FinishBytes::view() const noexcept { return {bytes_.data(), siz
 void TerminalRenderer::render(const ScreenView& view, TerminalSize size, std::string& out) {
   size.columns = std::max(1, size.columns);
   size.rows = std::max(1, size.rows);
-  const int top = window_top(top_, view.cursor().row, size);
+  const int top = window_top(view, size);
   const bool repaint = !known_ || size != size_ || top != top_;
   const std::size_t start = out.size();
   if (repaint) out += k_cancel;

@@ -25,10 +25,9 @@
 //
 // Geometry: the grid sits at the top-left of the terminal. With h < 25 rows the status line
 // (model row 25) stays on the last row h, and the h - 1 rows above it show a window of as many
-// consecutive text rows. The window follows the cursor: it moves only when the cursor is on a
-// text row outside it, and then just far enough to bring that row in (so a report written from
-// row 1 after a clear shows from the top, and output streaming on row 24 shows with the rows
-// above it). A resize keeps the window as far as it fits; a window move repaints. With fewer
+// consecutive text rows: the highest window that shows both the cursor's text row and the
+// lowest text row written (so a short report from row 1 after a clear is seen whole, and
+// output streaming on row 24 shows with the rows above it). A window move repaints. With fewer
 // than 80 columns the right part is clipped. A cursor outside what is shown is hidden.
 #include <array>
 #include <cstddef>

@@ -112,6 +112,18 @@ TEST_F(TerminalRun, DefaultsShowTheReportAndTheStatusLineThenGiveTheTerminalBack
   EXPECT_EQ("Testing segment FFF0", pane().row(25));
 }
 
+TEST_F(TerminalRun, On80x24TheReportAndTheStatusLineStayReadable) {
+  start("", 24);
+  EXPECT_EQ(k_first_prompt, pane().row(23));
+  for (const char* prompt : {"Ending segment", "Segment Interval", "Display data in RAM", "Display data in ROM",
+                             "Generate Printout"})
+    answer({"Enter"}, prompt);
+  pane().keys({"Enter"});
+  expect_ended_sane(0);
+  EXPECT_EQ("A000:0   -B000:0            B800:0   -C000:0", pane().row(1));
+  EXPECT_EQ("Testing segment FFF0", pane().row(24));
+}
+
 TEST_F(TerminalRun, ReportThatScrollsPastRow24LeavesTheStatusLineInPlace) {
   start();
   pane().type("&HA000");

@@ -82,7 +82,7 @@ void run_workload(std::vector<TerminalSize> sizes, unsigned seed, int frames, in
     for (int i = 0; i < changes; ++i) random_change(model, rng);
     if (frame % resize_every == 0) terminal.resize(sizes[++size_index % sizes.size()]);
     terminal.feed(render(renderer, model, terminal.size()));
-    window.follow(model.cursor().row, terminal.size());
+    window.follow(model, terminal.size());
     ASSERT_TRUE(terminal.shows(model, window))
         << "frame " << frame << " on " << terminal.size().columns << "x" << terminal.size().rows
         << ", text rows from " << window.first();
@@ -187,7 +187,7 @@ TEST_P(RendererOnTmux, TmuxShowsTheModelAtEveryCheckpoint) {
       const int changes = std::uniform_int_distribution<int>(1, 4)(rng);
       for (int i = 0; i < changes; ++i) random_change(model, rng);
       bytes += render(renderer, model, size);
-      window.follow(model.cursor().row, size);
+      window.follow(model, size);
     }
     checkpoints.push_back({bytes, expected_screen(model, size, window)});
   }
@@ -274,7 +274,7 @@ TEST(TerminalRenderer, ShortTerminalShowsTheStatusLineAndTheRowsAroundTheCursor)
          }
        },
        2, 3},
-      {"the cursor back up on a row shown: the window stays",
+      {"the cursor back up, with row 24 written: the window stays",
        [](FakeScreenView& m) { m.cursor_view.row = 10; }, 2, 0},
       {"cleared, the cursor home",
        [](FakeScreenView& m) {
@@ -283,15 +283,29 @@ TEST(TerminalRenderer, ShortTerminalShowsTheStatusLineAndTheRowsAroundTheCursor)
          m.cursor_view = {1, 1, true, CursorShape::normal};
        },
        1, 0},
-      {"rows written inside and below the window",
+      {"rows written down to row 23",
        [](FakeScreenView& m) {
-         for (int row = 1; row <= 24; ++row) m.put_text(row, 1, "line " + std::to_string(row));
+         for (int row = 1; row <= 23; ++row) m.put_text(row, 1, "line " + std::to_string(row));
          m.cursor_view.row = 5;
        },
        1, 0},
-      // Row 24, never shown, comes into the window's second last row.
       {"a scroll of two with the window at the top", [](FakeScreenView& m) { m.scroll_text(2); },
        1, 2},
+      {"the dialogue's last line end, a clear and a one-row report in one frame",
+       [](FakeScreenView& m) {
+         for (int row = 1; row <= 24; ++row) m.put_text(row, 1, "prompt " + std::to_string(row));
+         m.cursor_view.row = 24;
+       },
+       2, 0},
+      {"... then cleared, the report on row 1, the cursor below it",
+       [](FakeScreenView& m) {
+         m.scroll_text(1);
+         m.clear();
+         m.put_text(1, 1, "A000:0   -B000:0   ");
+         m.put_text(25, 1, "Testing segment FFF0");
+         m.cursor_view = {2, 1, true, CursorShape::normal};
+       },
+       1, 0},
       {"the cursor to row 24 after the scroll",
        [](FakeScreenView& m) { m.cursor_view.row = 24; }, 2, 0},
   };
@@ -308,7 +322,7 @@ TEST(TerminalRenderer, ShortTerminalShowsTheStatusLineAndTheRowsAroundTheCursor)
     const ShownWindow window(step.first);
     EXPECT_TRUE(terminal.shows(model, window)) << step.what;
     EXPECT_EQ(step.line_feeds, std::count(bytes.begin(), bytes.end(), '\n')) << step.what;
-    tracked.follow(model.cursor().row, size);
+    tracked.follow(model, size);
     EXPECT_EQ(step.first, tracked.first()) << step.what;
     checkpoints.push_back({bytes, expected_screen(model, size, window)});
   }
@@ -466,7 +480,7 @@ TEST(TerminalRenderer, FinishPutsTheTerminalBack) {
 TEST(TerminalRenderer, FinishMovesTheCursorToWhereItShows) {
   struct Case {
     TerminalSize size;
-    int earlier_row;  // the cursor row of a frame before, 0 for none
+    int written_row;  // a text row with more than blanks on it, 0 for none
     CursorView cursor;
     std::string_view move;
   };
@@ -476,7 +490,7 @@ TEST(TerminalRenderer, FinishMovesTheCursorToWhereItShows) {
       {{80, 24}, 0, {25, 1}, "\x1b[24;1H"},    // the status line on the last row
       {{80, 24}, 0, {1, 5}, "\x1b[1;5H"},      // text rows 1 to 23 shown
       {{80, 24}, 0, {24, 1}, "\x1b[23;1H"},    // text rows 2 to 24 shown
-      {{80, 24}, 24, {10, 3}, "\x1b[9;3H"},    // ... and still, the cursor being among them
+      {{80, 24}, 24, {10, 3}, "\x1b[9;3H"},    // ... and with row 24 written, a cursor above
       {{60, 20}, 0, {10, 70}, "\x1b[10;60H"},  // the column clipped
       {{80, 2}, 0, {5, 3}, "\x1b[1;3H"},       // one text row shown: the cursor's
       {{1, 1}, 0, {12, 40}, "\x1b[1;1H"},      // no text row shown: the one cell there is
@@ -485,10 +499,7 @@ TEST(TerminalRenderer, FinishMovesTheCursorToWhereItShows) {
     FakeScreenView model;
     model.clear();
     TerminalRenderer renderer;
-    if (c.earlier_row != 0) {
-      model.cursor_view.row = c.earlier_row;
-      render(renderer, model, c.size);
-    }
+    if (c.written_row != 0) model.put_text(c.written_row, 1, "x");
     model.cursor_view = c.cursor;
     render(renderer, model, c.size);
     EXPECT_EQ(c.move, renderer.finish_bytes().view().substr(FinishBytes().view().size()))

@@ -6,8 +6,8 @@
 
 /// Which model rows a terminal shows, worked out as a user watching it sees them: the status
 /// line (row 25) on the terminal's last row, or on row 25 of a taller one; above it as many
-/// consecutive text rows as fit, from `first` on. Fed the cursor row of every frame, `first`
-/// moves only when the cursor is on a text row out of sight, and then only as far as it takes.
+/// consecutive text rows as fit, from `first` on: the highest window that shows the cursor's
+/// text row and the lowest text row with more than blanks.
 class ShownWindow {
  public:
   static constexpr int status_row = ScreenView::rows;
@@ -15,13 +15,13 @@ class ShownWindow {
   /// Text rows `first` on (1 for a terminal tall enough for all of them).
   explicit ShownWindow(int first = 1) : first_(first) {}
 
-  /// Takes the cursor row of the next frame, drawn on a terminal of `size`.
-  void follow(int cursor_row, TerminalSize size) {
-    const int fit = fitting(size);
-    first_ = std::clamp(first_, 1, status_row - fit);
-    if (cursor_row == status_row) return;
-    if (cursor_row < first_) first_ = cursor_row;
-    if (cursor_row > first_ + fit - 1) first_ = cursor_row - fit + 1;
+  /// Takes the model of the next frame, drawn on a terminal of `size`.
+  void follow(const ScreenView& model, TerminalSize size) {
+    int lowest = model.cursor().row == status_row ? 0 : model.cursor().row;
+    for (int row = lowest + 1; row < status_row; ++row)
+      for (const Cell& cell : model.row(row))
+        if (cell.character != ' ' && cell.character != 0) lowest = row;
+    first_ = std::clamp(lowest - fitting(size) + 1, 1, std::max(1, status_row - fitting(size)));
   }
 
   int first() const { return first_; }
