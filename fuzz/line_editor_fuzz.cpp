@@ -1,6 +1,8 @@
-// Drives the line editor with keys made from the fuzz bytes and checks, after every key, that
-// the entry stays within 255 bytes, the position within the entry, the cursor on the screen,
-// and that the screen shows the entry where it began with the cursor on the editing position.
+// Drives the line editor with keys made from the fuzz bytes — either key events built from
+// them, or the bytes themselves as a terminal sends them, through the key decoder — and checks,
+// after every key, that the entry stays within 255 bytes, the position within the entry, the
+// cursor on the screen, and that the screen shows the entry where it began with the cursor on
+// the editing position.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <span>
 
 #include "console/line_editor.h"
+#include "platform/key_decoder.h"
 
 namespace {
 
@@ -121,18 +124,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::optional<Entry> entry;
   entry.emplace(screen);
-  while (!in.empty()) {
-    std::optional<KeyEvent> key = next_key(in);
-    if (!key) {
-      entry->editor().put_group_in();
-      entry->check_invariants();
-      continue;
-    }
-    LineEditor::Step step = entry->editor().feed(*key);
+  auto feed = [&](const KeyEvent& key) {
+    LineEditor::Step step = entry->editor().feed(key);
     entry->check_invariants();
-    if (step == LineEditor::Step::more) continue;
+    if (step == LineEditor::Step::more) return;
     if (step == LineEditor::Step::done) screen.end_line();
     entry.emplace(screen);
+  };
+  auto pause = [&] {
+    entry->editor().put_group_in();
+    entry->check_invariants();
+  };
+
+  if (in.next() & 1) {
+    // Terminal bytes: a byte 0xFF stands for a pause past the Esc time-out.
+    KeyDecoder decoder;
+    while (!in.empty()) {
+      std::uint8_t byte = in.next();
+      for (const KeyEvent& key : byte == 0xFF ? decoder.flush() : decoder.feed(byte)) feed(key);
+      if (byte == 0xFF) pause();
+    }
+    return 0;
+  }
+  while (!in.empty()) {
+    if (std::optional<KeyEvent> key = next_key(in))
+      feed(*key);
+    else
+      pause();
   }
   return 0;
 }
