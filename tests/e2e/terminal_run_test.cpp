@@ -43,6 +43,12 @@ class TerminalRun : public ::testing::Test {
     pane().keys(keys);
     ASSERT_TRUE(pane().wait_for(then)) << pane().screen();
   }
+  /// Enter at each prompt, up to the printout question, which is left to the test.
+  void take_defaults_up_to_the_printout() {
+    for (const char* prompt : {"Ending segment", "Segment Interval", "Display data in RAM",
+                               "Display data in ROM", "Generate Printout"})
+      answer({"Enter"}, prompt);
+  }
   /// Waits until the program reads the keyboard again: the key prompt drops keys typed during
   /// its pause, so a key for it is sent only once it waits.
   void wait_until_reading_keys() {
@@ -102,9 +108,7 @@ TEST_F(TerminalRun, FirstPromptStandsOnRow24AfterTheIntroduction) {
 
 TEST_F(TerminalRun, DefaultsShowTheReportAndTheStatusLineThenGiveTheTerminalBack) {
   start();
-  for (const char* prompt : {"Ending segment", "Segment Interval", "Display data in RAM", "Display data in ROM",
-                             "Generate Printout"})
-    answer({"Enter"}, prompt);
+  take_defaults_up_to_the_printout();
   pane().keys({"Enter"});
   expect_ended_sane(0);
   EXPECT_EQ("A000:0   -B000:0            B800:0   -C000:0", pane().row(1));
@@ -115,9 +119,7 @@ TEST_F(TerminalRun, DefaultsShowTheReportAndTheStatusLineThenGiveTheTerminalBack
 TEST_F(TerminalRun, On80x24TheReportAndTheStatusLineStayReadable) {
   start("", 24);
   EXPECT_EQ(k_first_prompt, pane().row(23));
-  for (const char* prompt : {"Ending segment", "Segment Interval", "Display data in RAM", "Display data in ROM",
-                             "Generate Printout"})
-    answer({"Enter"}, prompt);
+  take_defaults_up_to_the_printout();
   pane().keys({"Enter"});
   expect_ended_sane(0);
   EXPECT_EQ("A000:0   -B000:0            B800:0   -C000:0", pane().row(1));
@@ -189,9 +191,7 @@ TEST_F(TerminalRun, BreakKeyEndsTheRunBehindTheEntryAndAsksForAKey) {
 
 TEST_F(TerminalRun, PrinterFaultShowsTheFailureThenAsksForAKey) {
   start("CELLMAP_LPT1=/nonexistent/lp0");
-  for (const char* prompt : {"Ending segment", "Segment Interval", "Display data in RAM", "Display data in ROM",
-                             "Generate Printout"})
-    answer({"Enter"}, prompt);
+  take_defaults_up_to_the_printout();
   pane().type("y");
   pane().keys({"Enter"});
   ASSERT_TRUE(pane().wait_for("Hit any key to return to system")) << pane().screen();
