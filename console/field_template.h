@@ -49,21 +49,30 @@ class FieldTemplate {
   class Output {
    public:
     Output(OutputChannel& channel, const CallSite& site) noexcept : channel_(channel), site_(site) {}
+    // The count is kept in a local while bytes are copied: a store of a byte could alias the
+    // member, which would then be written back after every byte.
     void append(std::string_view bytes) {
-      for (char c : bytes) put(c);
+      std::size_t used = used_;
+      for (char c : bytes) {
+        if (used == buffer_.size()) used = flush(used);
+        buffer_[used++] = c;
+      }
+      used_ = used;
     }
     void append_blanks(std::size_t count) {
-      for (; count > 0; --count) put(' ');
+      std::size_t used = used_;
+      for (; count > 0; --count) {
+        if (used == buffer_.size()) used = flush(used);
+        buffer_[used++] = ' ';
+      }
+      used_ = used;
     }
-    void flush() {
-      if (used_ > 0) channel_.put_text({buffer_.data(), used_}, site_);
-      used_ = 0;
-    }
+    void flush() { used_ = flush(used_); }
 
    private:
-    void put(char c) {
-      if (used_ == buffer_.size()) flush();
-      buffer_[used_++] = c;
+    std::size_t flush(std::size_t used) {
+      if (used > 0) channel_.put_text({buffer_.data(), used}, site_);
+      return 0;
     }
     OutputChannel& channel_;
     const CallSite& site_;
