@@ -51,10 +51,15 @@ bool same_text(std::string_view a, std::string_view b) noexcept {
 }  // namespace
 
 const TemplateLayout& PrintState::layout_of(std::string_view text) {
-  for (const TemplateLayout& layout : layouts_)
-    if (same_text(layout.text(), text)) return layout;
-  TemplateLayout& layout = layouts_[next_layout_];
+  // The template of the last statement is the likeliest: a dump comes after a dump.
+  if (same_text(layouts_[last_layout_].text(), text)) return layouts_[last_layout_];
+  for (std::size_t i = 0; i < layouts_.size(); ++i)
+    if (same_text(layouts_[i].text(), text)) {
+      last_layout_ = i;
+      return layouts_[i];
+    }
+  last_layout_ = next_layout_;
   next_layout_ = (next_layout_ + 1) % layouts_.size();
-  layout.parse(text);
-  return layout;
+  layouts_[last_layout_].parse(text);
+  return layouts_[last_layout_];
 }

@@ -48,5 +48,6 @@ class PrintState {
   std::optional<FieldTemplate> template_;
   // The layouts of the templates used most lately.
   std::array<TemplateLayout, 4> layouts_;
+  std::size_t last_layout_ = 0;
   std::size_t next_layout_ = 0;
 };

@@ -1,13 +1,15 @@
 #include "survey/block_report.h"
 
+#include <string_view>
+
 #include "console/hex_text.h"
 
 namespace {
-constexpr const char* k_block_end_layout = "\\  \\:\\  \\";
-constexpr const char* k_block_start_layout = "\\  \\:\\  \\-";
-constexpr const char* k_dump_layout = " \\\\\xFA";
-constexpr const char* k_block_end_title = "END RAM BLOCK -";
-constexpr const char* k_block_start_title = " START RAM BLOCK";
+constexpr std::string_view k_block_end_layout = "\\  \\:\\  \\";
+constexpr std::string_view k_block_start_layout = "\\  \\:\\  \\-";
+constexpr std::string_view k_dump_layout = " \\\\\xFA";
+constexpr std::string_view k_block_end_title = "END RAM BLOCK -";
+constexpr std::string_view k_block_start_title = " START RAM BLOCK";
 }  // namespace
 
 void BlockReport::report_boundary(std::int32_t segment, std::int32_t offset, std::int32_t is_ram) {
