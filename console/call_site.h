@@ -2,35 +2,35 @@
 #include <cstdint>
 #include <source_location>
 
-#if !defined(__cpp_lib_source_location)
-// clang 14 lacks the builtin that libstdc++ 12 builds std::source_location on; its
-// __builtin_FILE and __builtin_LINE, as default arguments, name the caller just the same.
-namespace std {
-struct source_location {
-  static constexpr source_location current(const char* file = __builtin_FILE(),
-                                           uint_least32_t line = __builtin_LINE()) noexcept {
-    source_location where;
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+/// clang 14 lacks the builtin that libstdc++ 12 builds std::source_location on; its
+/// __builtin_FILE and __builtin_LINE, as default arguments, name the caller just the same.
+struct SourceLocation {
+  static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                          std::uint_least32_t line = __builtin_LINE()) noexcept {
+    SourceLocation where;
     where.file_ = file;
     where.line_ = line;
     return where;
   }
   constexpr const char* file_name() const noexcept { return file_; }
-  constexpr uint_least32_t line() const noexcept { return line_; }
+  constexpr std::uint_least32_t line() const noexcept { return line_; }
 
  private:
   const char* file_ = "";
-  uint_least32_t line_ = 0;
+  std::uint_least32_t line_ = 0;
 };
-}  // namespace std
 #endif
 
 /// The program's own statement in progress, named in a failure report. Facilities take it as a
-/// last parameter defaulted to std::source_location::current(), so that it records the caller's
+/// last parameter defaulted to SourceLocation::current(), so that it records the caller's
 /// statement, and hand it down to whatever they call.
 class CallSite {
  public:
-  // Implicit on purpose: `CallSite site = std::source_location::current()` is the idiom.
-  CallSite(std::source_location where = std::source_location::current()) noexcept : where_(where) {}
+  // Implicit on purpose: `CallSite site = SourceLocation::current()` is the idiom.
+  CallSite(SourceLocation where = SourceLocation::current()) noexcept : where_(where) {}
 
   /// A 16-bit hash of the source file's name (without its folders): the same in every build.
   std::uint16_t segment() const noexcept;
@@ -38,5 +38,5 @@ class CallSite {
   std::uint16_t offset() const noexcept { return static_cast<std::uint16_t>(where_.line()); }
 
  private:
-  std::source_location where_;
+  SourceLocation where_;
 };

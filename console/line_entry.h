@@ -1,5 +1,4 @@
 #pragma once
-#include <source_location>
 #include <string>
 
 #include "console/call_site.h"
@@ -25,7 +24,7 @@ class LineEntry {
   /// read for the line are lost. Throws BreakKey on the break key, with the cursor behind the
   /// bytes typed so far and, when standard output is not the console, those bytes written to
   /// it.
-  std::string read_line(CallSite site = std::source_location::current());
+  std::string read_line(CallSite site = SourceLocation::current());
 
  private:
   TextScreen& screen_;

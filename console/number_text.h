@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 #include "console/call_site.h"
@@ -21,11 +20,11 @@
 /// (written with a digit, without point or exponent), else "Type mismatch"; anything else,
 /// and all that follows, is ignored. A decimal value that reaches the largest finite double
 /// raises "Overflow". Failures name `site`.
-double to_number(std::string_view text, CallSite site = std::source_location::current());
+double to_number(std::string_view text, CallSite site = SourceLocation::current());
 
 /// The largest whole number not above x: 1.5 gives 1, -0.5 gives -1.
 double round_down(double x) noexcept;
 
 /// The whole number x as a signed 32-bit integer; outside -2147483648..2147483647 it raises
 /// "Overflow", naming `site`.
-std::int32_t to_int32(double x, CallSite site = std::source_location::current());
+std::int32_t to_int32(double x, CallSite site = SourceLocation::current());

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <optional>
-#include <source_location>
 #include <string_view>
 
 #include "console/field_template.h"
@@ -30,7 +29,7 @@ class PrintState {
   /// Writes one item, which may be empty, then acts on the separator. A plain item that does
   /// not fit in the rest of a line that is not empty starts a new line first.
   void print_item(std::string_view text, Separator separator,
-                  CallSite site = std::source_location::current());
+                  CallSite site = SourceLocation::current());
   /// Ends a statement whose last separator was not a line end; writes nothing. Also drops a
   /// statement that a failure cut short.
   void end_statement() noexcept {

@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string_view>
 
 #include "console/call_site.h"
@@ -35,13 +34,13 @@ class TextScreen final : public ScreenView {
   void set_columns(int) noexcept {}
   /// Sets the attribute of what is written from now on. Raises "Illegal function call" for a
   /// foreground above 31 or a background above 15.
-  void set_colors(int foreground, int background, CallSite site = std::source_location::current());
+  void set_colors(int foreground, int background, CallSite site = SourceLocation::current());
   /// Moves the cursor; an omitted argument keeps what the cursor has. `visible` is 0 or 1.
   /// Raises "Illegal function call" for a row outside 1..25, a column outside 1..80 or another
   /// visibility.
   void move_cursor(std::optional<int> row, std::optional<int> column,
                    std::optional<int> visible = std::nullopt,
-                   CallSite site = std::source_location::current());
+                   CallSite site = SourceLocation::current());
   /// Blanks all 25 rows in the current attribute and puts the cursor at row 1, column 1.
   void clear() noexcept;
 

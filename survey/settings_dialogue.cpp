@@ -31,7 +31,7 @@ class Dialogue {
   /// the entry without its trailing blanks and with "&" behind it is converted, so that a
   /// radix form reads as 32 bits; the interval's entry gives the last offset, one less.
   std::int32_t read_number(std::string_view prompt, std::int32_t default_value,
-                           bool minus_one = false, CallSite site = std::source_location::current()) {
+                           bool minus_one = false, CallSite site = SourceLocation::current()) {
     print_.print_item(prompt, Separator::semicolon, site);
     std::string entry = line_entry_.read_line(site);
     if (trim_leading(trim_trailing(entry)).empty()) return default_value;
@@ -45,7 +45,7 @@ class Dialogue {
   /// Prompts and reads a yes/no answer into `flag`: "Y" or "YES" sets it to 1, "N" or "NO" to
   /// 0, and anything else leaves it as it is.
   void read_yes_no(std::string_view prompt, std::int32_t& flag,
-                   CallSite site = std::source_location::current()) {
+                   CallSite site = SourceLocation::current()) {
     print_.print_item(prompt, Separator::semicolon, site);
     std::string answer = to_upper(trim_leading(trim_trailing(line_entry_.read_line(site))));
     if (answer == "Y" || answer == "YES") flag = 1;
