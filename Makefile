@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DCELLMAP_WERROR=ON
 
-.PHONY: all run test bench fuzz configure clean
+.PHONY: all run test test-sanitized bench fuzz package configure clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -17,6 +17,10 @@ run: configure
 
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The Debian package build/cellmap_VERSION_ARCH.deb of what `cmake --install` puts in place.
+package: all
+	cmake --build $(BUILD) --target package
 
 bench: all
 	$(BUILD)/bench/run_benchmarks bench/expected_checksums.txt
