@@ -1,0 +1,109 @@
+// Every machine file under machines/ loads and gives the report its own comment states. Each
+// file holds one or more lines
+//   # report with answers A, B, C, D, E, F: FIRST LINE
+// whose answers are piped in, one a line, and whose text is the report's first line as the
+// redirected stream writes it (the status lines removed, trailing blanks dropped). The files
+// are found by listing the folder, so a new one is tested as soon as it is there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/process_runner.h"
+
+namespace {
+
+const std::string k_binary = CELLMAP_BINARY;
+const std::filesystem::path k_machines = std::filesystem::path(CELLMAP_SOURCE_DIR) / "machines";
+const std::string k_report_line = "# report with answers ";
+
+struct StatedReport {
+  std::string answers;     ///< the answers as the program reads them, each ended by a line end
+  std::string first_line;  ///< the report's first line, without trailing blanks
+};
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::vector<StatedReport> stated_reports(const std::filesystem::path& file) {
+  std::vector<StatedReport> reports;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(k_report_line, 0) != 0) continue;
+    const std::size_t colon = line.find(": ", k_report_line.size());
+    if (colon == std::string::npos) continue;
+    StatedReport report;
+    const std::string answers = line.substr(k_report_line.size(), colon - k_report_line.size());
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = answers.find(',', start);
+      report.answers += trimmed(answers.substr(start, comma - start)) + "\n";
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    report.first_line = trimmed(line.substr(colon + 2));
+    reports.push_back(report);
+  }
+  return reports;
+}
+
+/// The report's first line: what follows the last prompt's line end, up to the next line end,
+/// without the 20-byte status lines and without trailing blanks.
+std::string first_report_line(const std::string& out) {
+  const std::size_t prompt = out.rfind("Generate Printout (Y/N): ");
+  if (prompt == std::string::npos) return "(no last prompt)";
+  std::string report = out.substr(out.find("\r\n", prompt) + 2);
+  for (std::size_t at; (at = report.find("Testing segment ")) != std::string::npos;) report.erase(at, 20);
+  report = report.substr(0, report.find("\r\n"));
+  return report.substr(0, report.find_last_not_of(' ') + 1);
+}
+
+std::vector<std::filesystem::path> machine_files() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(k_machines)) {
+    if (entry.path().extension() == ".machine") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class MachineFile : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(MachineFile, LoadsAndGivesTheReportItsCommentStates) {
+  const std::vector<StatedReport> reports = stated_reports(GetParam());
+  ASSERT_FALSE(reports.empty()) << GetParam() << " states no '" << k_report_line << "...: ...' line";
+  for (const StatedReport& report : reports) {
+    SCOPED_TRACE(report.answers);
+    const ProcessResult run = run_process({k_binary}, report.answers, {{"CELLMAP_MACHINE", GetParam().string()}});
+    EXPECT_EQ(0, run.exit_status);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(report.first_line, first_report_line(run.out));
+  }
+}
+
+TEST_P(MachineFile, IsTheBuiltInMachineOfItsName) {
+  const std::vector<StatedReport> reports = stated_reports(GetParam());
+  ASSERT_FALSE(reports.empty());
+  const ProcessResult by_path =
+      run_process({k_binary}, reports.front().answers, {{"CELLMAP_MACHINE", GetParam().string()}});
+  const ProcessResult by_name =
+      run_process({k_binary}, reports.front().answers, {{"CELLMAP_MACHINE", GetParam().stem().string()}});
+  EXPECT_EQ(0, by_name.exit_status);
+  EXPECT_EQ(by_path.out, by_name.out);
+}
+
+/// The file's stem as a test name: letters, digits and '_'.
+std::string test_name(const ::testing::TestParamInfo<std::filesystem::path>& file) {
+  std::string name = file.param.stem().string();
+  std::replace_if(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) == 0; }, '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, MachineFile, ::testing::ValuesIn(machine_files()), test_name);
+
+}  // namespace
