@@ -42,18 +42,21 @@ int main(int argc, char** argv) {
   }
 
   RunOutcome outcome;
-  {
+  try {
     ConsoleSession session;
     Console console({.stdin_is_console = session.stdin_is_terminal(),
                      .stdout_is_console = session.stdout_is_terminal(),
                      .stdout_stream = session.stdout_stream(),
-                     .display = nullptr,
                      .keys = &session.keys(),
                      .printer_port = printer_port.get()});
     console.screen().attach(session.show(console.screen()));
     session.on_fatal_signal(close_printer, &console.printer());
     outcome = run_cellmap(console, *machine);
     session.finish();
+  } catch (const std::exception& error) {
+    // The terminal could not be set up or kept (the session has put back what it changed).
+    std::fprintf(stderr, "cellmap: %s\n", error.what());
+    return 1;
   }
   for (const std::string& problem : outcome.problems) std::fprintf(stderr, "cellmap: %s\n", problem.c_str());
   return outcome.exit_status;

@@ -20,7 +20,7 @@ inline constexpr const char* k_help_text =
     "                        file:PATH (appended to), or |COMMAND (default /dev/lp0)\n"
     "  CELLMAP_LPT1_TIMEOUT  seconds a byte may wait for the printer (default 30)\n"
     "\n"
-    "Exit status: 0 done; 1 standard output could not be written; 2 usage or\n"
+    "Exit status: 0 done; 1 standard output or the terminal failed; 2 usage or\n"
     "setting error; 130 Ctrl+C; 128+N signal N; otherwise the failure's number:\n"
     "5 Illegal function call, 6 Overflow, 13 Type mismatch, 24 Device timeout,\n"
     "25 Device fault, 27 Out of paper, 57 Device I/O error, 62 Input past end of\n"

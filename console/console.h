@@ -5,7 +5,6 @@
 #include "console/run_end.h"
 #include "console/screen_channel.h"
 #include "console/text_screen.h"
-#include "platform/display.h"
 #include "platform/fd_writer.h"
 #include "platform/key_source.h"
 #include "platform/printer_device.h"
@@ -19,14 +18,13 @@ class Console {
     bool stdin_is_console = false;
     bool stdout_is_console = false;
     FdWriter* stdout_stream = nullptr;  ///< standard output when it is not the console
-    Display* display = nullptr;         ///< where the screen is shown, if anywhere
     KeySource* keys = nullptr;
     PrinterPort* printer_port = nullptr;
   };
 
   explicit Console(const Devices& devices) noexcept
       : devices_(devices),
-        screen_(devices.display),
+        screen_(nullptr),
         screen_channel_(screen_, devices.stdout_is_console ? nullptr : devices.stdout_stream),
         printer_(*devices.printer_port),
         print_(screen_channel_, printer_),
@@ -37,6 +35,7 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
+  /// The screen, to be attached to its display once the display can see it.
   TextScreen& screen() noexcept { return screen_; }
   ScreenChannel& screen_channel() noexcept { return screen_channel_; }
   PrintState& print() noexcept { return print_; }
