@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -40,46 +39,11 @@ class FieldTemplate {
   /// Writes one item through the template: the ordinary text up to the next field when none is
   /// pending, the item cut or padded with blanks to the field's width, then the ordinary text
   /// up to the following field or the template's end. An item that comes after the template's
-  /// end starts it again. The channel gets the item's bytes in one call. Raises "Illegal
+  /// end starts it again. A short item's bytes reach the channel in one call. Raises "Illegal
   /// function call" for a template without a field, writing nothing.
   void put_item(std::string_view item, OutputChannel& channel, const CallSite& site);
 
  private:
-  /// What one item writes, gathered so that the channel gets it in one call.
-  class Output {
-   public:
-    Output(OutputChannel& channel, const CallSite& site) noexcept : channel_(channel), site_(site) {}
-    // The count is kept in a local while bytes are copied: a store of a byte could alias the
-    // member, which would then be written back after every byte.
-    void append(std::string_view bytes) {
-      std::size_t used = used_;
-      for (char c : bytes) {
-        if (used == buffer_.size()) used = flush(used);
-        buffer_[used++] = c;
-      }
-      used_ = used;
-    }
-    void append_blanks(std::size_t count) {
-      std::size_t used = used_;
-      for (; count > 0; --count) {
-        if (used == buffer_.size()) used = flush(used);
-        buffer_[used++] = ' ';
-      }
-      used_ = used;
-    }
-    void flush() { used_ = flush(used_); }
-
-   private:
-    std::size_t flush(std::size_t used) {
-      if (used > 0) channel_.put_text({buffer_.data(), used}, site_);
-      return 0;
-    }
-    OutputChannel& channel_;
-    const CallSite& site_;
-    std::array<char, 128> buffer_;
-    std::size_t used_ = 0;
-  };
-
   const TemplateLayout& layout_;
   std::size_t next_field_ = 0;
   bool pending_ = false;

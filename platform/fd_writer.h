@@ -20,7 +20,10 @@ class FdWriter {
   void write(std::string_view bytes) noexcept {
     // Most writes are a few bytes: copied here, without a library call.
     if (bytes.size() <= 8 && bytes.size() <= buffer_.size() - used_) {
-      for (char c : bytes) buffer_[used_++] = c;
+      // The count stays in a register: a byte store could alias the member.
+      char* to = buffer_.data() + used_;
+      for (char c : bytes) *to++ = c;
+      used_ += bytes.size();
       return;
     }
     write_long(bytes);
