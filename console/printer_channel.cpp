@@ -27,7 +27,11 @@ void PrinterChannel::put_char(std::uint8_t c, const CallSite& site) {
 }
 
 void PrinterChannel::put_text(std::string_view text, const CallSite& site) {
-  for (char c : text) stage_char(static_cast<std::uint8_t>(c));
+  // A byte stages at most three: itself and the line end that the 80th printable one brings.
+  for (char c : text) {
+    if (staged_count_ + 3 > k_stage_size) send_staged(site);
+    stage_char(static_cast<std::uint8_t>(c));
+  }
   send_staged(site);
 }
 
@@ -63,29 +67,29 @@ void PrinterChannel::stage_byte(std::uint8_t b) {
   } else if (b == k_backspace && column_ > 0) {
     --column_;
   }
-  if (!(b == k_line_feed && in_line_end_ && last_was_cr_)) staged_.push_back(b);
+  if (!(b == k_line_feed && in_line_end_ && last_was_cr_)) staged_[staged_count_++] = b;
   last_was_cr_ = false;
   if (b == k_carriage_return) {
     last_was_cr_ = true;
     // This line feed is not a byte of the text: it leaves the column and the flag alone.
-    staged_.push_back(k_line_feed);
+    staged_[staged_count_++] = k_line_feed;
   }
 }
 
 void PrinterChannel::send_staged(const CallSite& site) {
-  if (staged_.empty()) return;
+  if (staged_count_ == 0) return;
   if (failure_) fail(*failure_, site);
   if (!device_) {
     device_ = port_.open();
     if (!device_) fail(Failure::device_unavailable, site);
   }
-  SendOutcome outcome = device_->send(staged_);
-  staged_.clear();
+  SendOutcome outcome = device_->send(std::span<const std::uint8_t>(staged_.data(), staged_count_));
+  staged_count_ = 0;
   if (outcome.failed) fail(failure_for(outcome.fault), site);
 }
 
 void PrinterChannel::fail(Failure failure, const CallSite& site) {
-  staged_.clear();
+  staged_count_ = 0;
   failure_ = failure;
   throw RunFailure(failure, site);
 }

@@ -1,10 +1,11 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/output_channel.h"
 #include "console/run_failure.h"
@@ -48,7 +49,10 @@ class PrinterChannel final : public OutputChannel {
   PrinterPort& port_;
   std::unique_ptr<PrinterDevice> device_;
   std::optional<Failure> failure_;
-  std::vector<std::uint8_t> staged_;  ///< the bytes of one call, reused from call to call
+  // The bytes staged for one send; a long text is sent in several, each stopping at a failure.
+  static constexpr std::size_t k_stage_size = 256;
+  std::array<std::uint8_t, k_stage_size> staged_;
+  std::size_t staged_count_ = 0;
   std::uint8_t column_ = 0;
   bool last_was_cr_ = false;
   bool in_line_end_ = false;
