@@ -25,7 +25,7 @@ class Console {
   explicit Console(const Devices& devices) noexcept
       : devices_(devices),
         screen_(nullptr),
-        screen_channel_(screen_, devices.stdout_is_console ? nullptr : devices.stdout_stream),
+        screen_channel_(screen_, devices.stdout_stream),
         printer_(*devices.printer_port),
         print_(screen_channel_, printer_),
         line_entry_(screen_, screen_channel_, *devices.keys, devices.stdin_is_console,

@@ -71,17 +71,9 @@ void RunEnd::prompt_for_key() {
   direct_line_end();
 }
 
-void RunEnd::write_direct(std::string_view text) {
-  // Straight to standard output: the stream when it is redirected, else the screen itself.
-  if (FdWriter* stream = parts_.screen_channel.stream())
-    stream->write(text);
-  else
-    parts_.screen.put_text(text);
-}
+// Straight to standard output, not through print statements: the screen channel is the
+// stream when standard output is redirected and the screen itself otherwise. Nothing written
+// here can fail, so the site is never reported.
+void RunEnd::write_direct(std::string_view text) { parts_.screen_channel.put_text(text, CallSite{}); }
 
-void RunEnd::direct_line_end() {
-  if (FdWriter* stream = parts_.screen_channel.stream())
-    stream->write("\r\n");
-  else
-    parts_.screen.end_line();
-}
+void RunEnd::direct_line_end() { parts_.screen_channel.end_line(CallSite{}); }

@@ -1,12 +1,11 @@
 #pragma once
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "platform/memory_window.h"
 
 /// A small address space for tests: every byte is RAM, ROM, nothing (reads FF), or RAM with a
-/// stuck bit 0. Addresses wrap at 1 MiB. It can record the bytes the sweep touches.
+/// stuck bit 0. Addresses wrap at 1 MiB. It counts the writes.
 class FakeMemory : public MemoryWindow {
  public:
   enum class Kind : std::uint8_t { nothing, ram, rom, stuck_bit0 };
@@ -24,7 +23,6 @@ class FakeMemory : public MemoryWindow {
 
   std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset) override {
     std::uint32_t a = linear(segment, offset);
-    if (record) reads.emplace_back(segment, offset);
     switch (kinds_[a]) {
       case Kind::nothing: return 0xFF;
       case Kind::stuck_bit0: return bytes_[a] & 0xFE;
@@ -39,8 +37,6 @@ class FakeMemory : public MemoryWindow {
 
   std::uint8_t stored(std::uint32_t linear_address) const { return bytes_[linear_address]; }
 
-  bool record = false;
-  std::vector<std::pair<std::uint16_t, std::uint16_t>> reads;
   long writes = 0;
 
  private:
