@@ -37,29 +37,3 @@ void PrintState::advance_zone(OutputChannel& channel, const CallSite& site) {
     channel.put_text(k_zone_blanks.substr(0, static_cast<std::size_t>(step)), site);
   }
 }
-
-namespace {
-
-// Templates are a few bytes long: a plain comparison beats a library call.
-bool same_text(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-}  // namespace
-
-const TemplateLayout& PrintState::layout_of(std::string_view text) {
-  // The template of the last statement is the likeliest: a dump comes after a dump.
-  if (same_text(layouts_[last_layout_].text(), text)) return layouts_[last_layout_];
-  for (std::size_t i = 0; i < layouts_.size(); ++i)
-    if (same_text(layouts_[i].text(), text)) {
-      last_layout_ = i;
-      return layouts_[i];
-    }
-  last_layout_ = next_layout_;
-  next_layout_ = (next_layout_ + 1) % layouts_.size();
-  layouts_[last_layout_].parse(text);
-  return layouts_[last_layout_];
-}

@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <optional>
 #include <string_view>
 
@@ -23,9 +22,8 @@ class PrintState {
 
   /// The statement that follows goes to the printer.
   void route_to_printer() noexcept { channel_ = &printer_; }
-  /// The statement's items go through a template made of `text`. The few templates used most
-  /// lately are kept broken into their fields, so a template used again is not scanned again.
-  void use_template(std::string_view text) { template_.emplace(layout_of(text)); }
+  /// The statement's items go through a template; the layout must outlive the statement.
+  void use_template(const TemplateLayout& layout) noexcept { template_.emplace(layout); }
   /// Writes one item, which may be empty, then acts on the separator. A plain item that does
   /// not fit in the rest of a line that is not empty starts a new line first.
   void print_item(std::string_view text, Separator separator,
@@ -39,14 +37,9 @@ class PrintState {
 
  private:
   void advance_zone(OutputChannel& channel, const CallSite& site);
-  const TemplateLayout& layout_of(std::string_view text);
 
   OutputChannel& screen_;
   OutputChannel& printer_;
   OutputChannel* channel_;
   std::optional<FieldTemplate> template_;
-  // The layouts of the templates used most lately.
-  std::array<TemplateLayout, 4> layouts_;
-  std::size_t last_layout_ = 0;
-  std::size_t next_layout_ = 0;
 };

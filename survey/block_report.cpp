@@ -5,9 +5,9 @@
 #include "console/hex_text.h"
 
 namespace {
-constexpr std::string_view k_block_end_layout = "\\  \\:\\  \\";
-constexpr std::string_view k_block_start_layout = "\\  \\:\\  \\-";
-constexpr std::string_view k_dump_layout = " \\\\\xFA";
+constexpr TemplateLayout k_block_end_layout{"\\  \\:\\  \\"};
+constexpr TemplateLayout k_block_start_layout{"\\  \\:\\  \\-"};
+constexpr TemplateLayout k_dump_layout{" \\\\\xFA"};
 constexpr std::string_view k_block_end_title = "END RAM BLOCK -";
 constexpr std::string_view k_block_start_title = " START RAM BLOCK";
 }  // namespace

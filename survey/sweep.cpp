@@ -2,10 +2,14 @@
 
 #include "console/hex_text.h"
 
+namespace {
+constexpr TemplateLayout k_status_layout{"Testing segment \\  \\"};
+}  // namespace
+
 void show_status_line(std::int32_t segment, TextScreen& screen, PrintState& print) {
   ScreenPosition kept = screen.save_position();
   screen.move_cursor(25, 1);
-  print.use_template("Testing segment \\  \\");
+  print.use_template(k_status_layout);
   print.print_item(hex_text(segment), Separator::semicolon);
   print.end_statement();
   screen.restore_position(kept);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "console/hex_text.h"
 #include "console/run_failure.h"
 #include "support/recording_channel.h"
@@ -86,7 +89,8 @@ struct TemplateCase {
 class Template : public PrintStateTest, public ::testing::WithParamInterface<TemplateCase> {};
 
 TEST_P(Template, LaysItemsOutThroughTextFields) {
-  print.use_template(GetParam().layout);
+  const TemplateLayout layout{GetParam().layout};
+  print.use_template(layout);
   for (const auto& item : GetParam().items) print.print_item(item, Separator::semicolon);
   print.end_statement();
   EXPECT_EQ(GetParam().written, screen.text);
@@ -108,12 +112,22 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"a\\b\\ \\c", {"xyz"}, "a\\bxyzc"},
         TemplateCase{"\\\\\\", {"12", "34"}, "12\\34\\"}));
 
+TEST(TemplateLayoutTest, RefusesALayoutBeyondItsLimits) {
+  std::string fields;
+  for (std::size_t field = 0; field <= TemplateLayout::k_max_fields; ++field) fields += "\\\\";
+  EXPECT_THROW(TemplateLayout{fields}, std::length_error);
+  const std::string long_piece = std::string(TemplateLayout::k_max_piece - 1, 'x') + "\\\\";
+  EXPECT_THROW(TemplateLayout{long_piece}, std::length_error);
+  EXPECT_NO_THROW(TemplateLayout{long_piece.substr(1)});
+}
+
 TEST_F(PrintStateTest, TemplateWithoutAFieldFailsAtItsFirstItemWritingNothing) {
-  for (const char* layout : {"", "no field", "\\ x\\"}) {
+  for (const char* text : {"", "no field", "\\ x\\"}) {
+    const TemplateLayout layout{text};
     print.use_template(layout);
     try {
       print.print_item("1", Separator::semicolon);
-      ADD_FAILURE() << "no failure for \"" << layout << '"';
+      ADD_FAILURE() << "no failure for \"" << text << '"';
     } catch (const RunFailure& failure) {
       EXPECT_EQ(Failure::illegal_function_call, failure.number());
     }
@@ -123,8 +137,9 @@ TEST_F(PrintStateTest, TemplateWithoutAFieldFailsAtItsFirstItemWritingNothing) {
 }
 
 TEST_F(PrintStateTest, RoutingAndTemplateLastForOneStatement) {
+  constexpr TemplateLayout layout{"\\  \\"};
   print.route_to_printer();
-  print.use_template("\\  \\");
+  print.use_template(layout);
   print.print_item("1", Separator::semicolon);
   print.end_statement();
   print.print_item("plain", Separator::semicolon);
@@ -139,7 +154,8 @@ TEST_F(PrintStateTest, RoutingAndTemplateLastForOneStatement) {
 }
 
 TEST_F(PrintStateTest, SeparatorActsAfterATemplateItem) {
-  print.use_template("\\  \\:\\  \\");
+  constexpr TemplateLayout layout{"\\  \\:\\  \\"};
+  print.use_template(layout);
   print.print_item("B000", Separator::semicolon);
   print.print_item("0", Separator::semicolon);
   print.end_statement();

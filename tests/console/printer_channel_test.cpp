@@ -120,9 +120,10 @@ TEST_F(PrinterChannelTest, BytesBelow32NeverFillTheLine) {
 TEST_F(PrinterChannelTest, TwentyDumpedBytesFillOnePrintedLine) {
   RecordingChannel screen;
   PrintState print{screen, channel};
+  constexpr TemplateLayout dump_layout{" \\\\\xFA"};
   for (int item = 0; item < 21; ++item) {
     print.route_to_printer();
-    print.use_template(" \\\\\xFA");
+    print.use_template(dump_layout);
     print.print_item(hex_text(7).view(), Separator::semicolon, site);
     print.end_statement();
   }
