@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -69,9 +70,29 @@ class FieldTemplate {
   /// then the ordinary text up to the following field or the template's end. An item that
   /// comes after the template's end starts it again. Raises "Illegal function call" for a
   /// template without a field, writing nothing.
-  void put_item(std::string_view item, OutputChannel& channel, const CallSite& site);
+  void put_item(std::string_view item, OutputChannel& channel, const CallSite& site) {
+    const auto fields = layout_.fields();
+    if (fields.empty()) [[unlikely]]
+      fail_without_field(site);
+    const TemplateLayout::Field& field = fields[next_field_];
+    next_field_ = next_field_ + 1 == fields.size() ? 0 : next_field_ + 1;
+
+    const std::size_t shown = std::min(item.size(), field.width);
+    char piece[TemplateLayout::k_max_piece];
+    char* end = copy_bytes(item.substr(0, shown), copy_bytes(field.lead, piece));
+    end = std::fill_n(end, field.width - shown, ' ');
+    end = copy_bytes(field.trail, end);
+    channel.put_text({piece, static_cast<std::size_t>(end - piece)}, site);
+  }
 
  private:
+  // The pieces of a template item are a few bytes long: a plain loop beats a library call.
+  static char* copy_bytes(std::string_view bytes, char* to) noexcept {
+    for (char c : bytes) *to++ = c;
+    return to;
+  }
+  [[noreturn]] static void fail_without_field(const CallSite& site);
+
   const TemplateLayout& layout_;
   std::size_t next_field_ = 0;
 };

@@ -6,17 +6,16 @@ constexpr std::string_view k_zone_blanks = "              ";
 static_assert(k_zone_blanks.size() == k_zone_width);
 }  // namespace
 
-void PrintState::print_item(std::string_view text, Separator separator, CallSite site) {
-  OutputChannel& channel = *channel_;
-  if (template_) {
-    template_->put_item(text, channel, site);
-  } else {
-    int room = channel.width() - channel.column();
-    // No line end before an empty item: on a stream the column may pass the width.
-    if (!text.empty() && static_cast<int>(text.size()) > room && channel.column() != 0)
-      channel.end_line(site);
-    channel.put_text(text, site);
-  }
+void PrintState::put_plain_item(std::string_view text, OutputChannel& channel,
+                                const CallSite& site) {
+  int room = channel.width() - channel.column();
+  // No line end before an empty item: on a stream the column may pass the width.
+  if (!text.empty() && static_cast<int>(text.size()) > room && channel.column() != 0)
+    channel.end_line(site);
+  channel.put_text(text, site);
+}
+
+void PrintState::act_on(Separator separator, OutputChannel& channel, const CallSite& site) {
   switch (separator) {
     case Separator::semicolon: break;
     case Separator::comma: advance_zone(channel, site); break;

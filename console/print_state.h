@@ -27,7 +27,15 @@ class PrintState {
   /// Writes one item, which may be empty, then acts on the separator. A plain item that does
   /// not fit in the rest of a line that is not empty starts a new line first.
   void print_item(std::string_view text, Separator separator,
-                  CallSite site = SourceLocation::current());
+                  CallSite site = SourceLocation::current()) {
+    // Inline: a dumped byte is one template item, so this runs for every byte of a dump.
+    OutputChannel& channel = *channel_;
+    if (template_)
+      template_->put_item(text, channel, site);
+    else
+      put_plain_item(text, channel, site);
+    if (separator != Separator::semicolon) act_on(separator, channel, site);
+  }
   /// Ends a statement whose last separator was not a line end; writes nothing. Also drops a
   /// statement that a failure cut short.
   void end_statement() noexcept {
@@ -36,6 +44,8 @@ class PrintState {
   }
 
  private:
+  void put_plain_item(std::string_view text, OutputChannel& channel, const CallSite& site);
+  void act_on(Separator separator, OutputChannel& channel, const CallSite& site);
   void advance_zone(OutputChannel& channel, const CallSite& site);
 
   OutputChannel& screen_;
