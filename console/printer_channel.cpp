@@ -1,10 +1,15 @@
 #include "console/printer_channel.h"
 
+#include <algorithm>
+#include <span>
+
 namespace {
 constexpr std::uint8_t k_backspace = 8;
 constexpr std::uint8_t k_line_feed = 10;
 constexpr std::uint8_t k_carriage_return = 13;
 constexpr std::uint8_t k_first_printable = 32;
+
+bool is_printable(std::uint8_t b) noexcept { return b >= k_first_printable; }
 
 Failure failure_for(PrinterFault fault) noexcept {
   switch (fault) {
@@ -27,6 +32,15 @@ void PrinterChannel::put_char(std::uint8_t c, const CallSite& site) {
 }
 
 void PrinterChannel::put_text(std::string_view text, const CallSite& site) {
+  if (text.empty()) return;
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  // Printable bytes that leave the line short of its end meet no rule: they go as they are.
+  if (column_ + bytes.size() < k_width && std::all_of(bytes.begin(), bytes.end(), is_printable)) {
+    column_ = static_cast<std::uint8_t>(column_ + bytes.size());
+    last_was_cr_ = false;
+    send(bytes, site);
+    return;
+  }
   // A byte stages at most three: itself and the line end that the 80th printable one brings.
   for (char c : text) {
     if (staged_count_ + 3 > k_stage_size) send_staged(site);
@@ -56,11 +70,11 @@ void PrinterChannel::close_from_signal_handler() noexcept {
 
 void PrinterChannel::stage_char(std::uint8_t c) {
   stage_byte(c);
-  if (c >= k_first_printable && column_ >= k_width) stage_byte(k_carriage_return);
+  if (is_printable(c) && column_ >= k_width) stage_byte(k_carriage_return);
 }
 
 void PrinterChannel::stage_byte(std::uint8_t b) {
-  if (b >= k_first_printable) {
+  if (is_printable(b)) {
     ++column_;
   } else if (b == k_carriage_return) {
     column_ = 0;
@@ -78,14 +92,19 @@ void PrinterChannel::stage_byte(std::uint8_t b) {
 
 void PrinterChannel::send_staged(const CallSite& site) {
   if (staged_count_ == 0) return;
+  const std::size_t count = staged_count_;
+  staged_count_ = 0;
+  send({staged_.data(), count}, site);
+}
+
+void PrinterChannel::send(std::span<const std::uint8_t> bytes, const CallSite& site) {
   if (failure_) fail(*failure_, site);
   if (!device_) {
     device_ = port_.open();
     if (!device_) fail(Failure::device_unavailable, site);
   }
-  SendOutcome outcome = device_->send(std::span<const std::uint8_t>(staged_.data(), staged_count_));
-  staged_count_ = 0;
-  if (outcome.failed) fail(failure_for(outcome.fault), site);
+  if (SendOutcome outcome = device_->send(bytes); outcome.failed)
+    fail(failure_for(outcome.fault), site);
 }
 
 void PrinterChannel::fail(Failure failure, const CallSite& site) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,8 +43,10 @@ class PrinterChannel final : public OutputChannel {
   void stage_char(std::uint8_t c);
   /// Stages one byte through the column rule and the line-feed rules.
   void stage_byte(std::uint8_t b);
-  /// Sends what is staged, opening the device first if need be.
+  /// Sends what is staged.
   void send_staged(const CallSite& site);
+  /// Sends the bytes, opening the device first if need be.
+  void send(std::span<const std::uint8_t> bytes, const CallSite& site);
   [[noreturn]] void fail(Failure failure, const CallSite& site);
 
   PrinterPort& port_;

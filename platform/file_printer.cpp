@@ -68,9 +68,12 @@ class FilePrinter final : public PrinterDevice {
       taken_end_ += static_cast<off_t>(outcome.taken);
       return outcome;
     }
-    std::copy(bytes.begin(), bytes.end(), gathered_.begin() + static_cast<long>(held_.load()));
-    // Counted only once copied: a signal handler writes out no more than is in place.
-    held_ += bytes.size();
+    // Only this thread changes the count, so it is read plainly and stored without a locked
+    // update. It is stored once the bytes are copied: a signal handler writes out no more than
+    // is in place.
+    const std::size_t held = held_.load(std::memory_order_relaxed);
+    std::copy(bytes.begin(), bytes.end(), gathered_.begin() + static_cast<long>(held));
+    held_.store(held + bytes.size(), std::memory_order_release);
     taken_end_ += static_cast<off_t>(bytes.size());
     return {bytes.size(), false, PrinterFault::unclassified};
   }

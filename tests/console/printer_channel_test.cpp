@@ -184,6 +184,7 @@ TEST_F(PrinterChannelTest, NothingReachesTheDeviceAfterAFailedByte) {
 
   printer.fail_at.reset();
   EXPECT_EQ(Failure::out_of_paper, failure_of([&] { channel.put_char('x', site); }));
+  EXPECT_EQ(Failure::out_of_paper, failure_of([&] { channel.put_text("yz", site); }));
   EXPECT_EQ(Failure::out_of_paper, failure_of([&] { channel.end_line(site); }));
   EXPECT_EQ(sends, printer.sends);
   EXPECT_EQ("abcde", printer.paper);
