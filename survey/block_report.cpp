@@ -24,8 +24,9 @@ void BlockReport::report_boundary(std::int32_t segment, std::int32_t offset, std
 }
 
 void BlockReport::report_dump(std::int32_t old_value) {
-  dump(old_value, false);
-  if (settings_.printout == 1) dump(old_value, true);
+  const HexText value = hex_text(old_value);
+  dump(value, false);
+  if (settings_.printout == 1) dump(value, true);
 }
 
 void BlockReport::block_end(std::int32_t segment, std::int32_t offset, bool to_printer) {
@@ -67,10 +68,10 @@ void BlockReport::block_start(std::int32_t segment, std::int32_t offset, bool to
   }
 }
 
-void BlockReport::dump(std::int32_t old_value, bool to_printer) {
+void BlockReport::dump(std::string_view value, bool to_printer) {
   route(to_printer);
   print_.use_template(k_dump_layout);
-  print_.print_item(hex_text(old_value), Separator::semicolon);
+  print_.print_item(value, Separator::semicolon);
   print_.end_statement();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "console/print_state.h"
 #include "survey/survey_settings.h"
@@ -29,7 +30,7 @@ class BlockReport {
   void report_dump(std::int32_t old_value);
   void block_end(std::int32_t segment, std::int32_t offset, bool to_printer);
   void block_start(std::int32_t segment, std::int32_t offset, bool to_printer);
-  void dump(std::int32_t old_value, bool to_printer);
+  void dump(std::string_view value, bool to_printer);
   void line_end(bool to_printer, CallSite site = SourceLocation::current());
   void route(bool to_printer) {
     if (to_printer) print_.route_to_printer();
