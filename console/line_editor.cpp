@@ -17,8 +17,6 @@ LineEditor::LineEditor(TextScreen* echo, std::function<void()> bell)
     if (screen_->position().column == TextScreen::k_wrap_pending) screen_->end_line();
     start_ = screen_->position();
     start_scrolls_ = screen_->scroll_count();
-  } else {
-    start_scrolls_ = 0;
   }
 }
 

@@ -64,6 +64,6 @@ class LineEditor {
   std::string group_;
   std::size_t position_ = 0;
   bool insert_ = false;
-  ScreenPosition start_;         ///< the entry's first cell when it began
-  std::uint64_t start_scrolls_;  ///< the screen's scroll count when it began
+  ScreenPosition start_;             ///< the entry's first cell when it began
+  std::uint64_t start_scrolls_ = 0;  ///< the screen's scroll count when it began
 };

@@ -10,7 +10,6 @@ namespace {
 
 // The module field is always eight characters: the name and a blank.
 constexpr std::string_view k_module_field = "CELLMAP ";
-constexpr std::string_view k_unprintable = "Unprintable error";
 constexpr std::string_view k_break_text = "*Break*";
 constexpr std::string_view k_key_prompt = "Hit any key to return to system";
 // A key pressed as the failure appears must not dismiss the prompt unread.
@@ -25,9 +24,8 @@ void append_hex4(std::string& text, std::uint16_t value) {
 
 RunOutcome RunEnd::report_failure(const RunFailure& failure) {
   parts_.print.end_statement();
-  std::string line(failure_text(failure.number()).value_or(k_unprintable));
-  line += " in ";
-  line += "module ";
+  std::string line(failure.what());
+  line += " in module ";
   line += k_module_field;
   line += " at address ";
   append_hex4(line, failure.site().segment());

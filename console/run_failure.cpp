@@ -1,7 +1,7 @@
 #include "console/run_failure.h"
 
-std::optional<std::string_view> failure_text(Failure number) {
-  switch (number) {
+const char* RunFailure::what() const noexcept {
+  switch (number_) {
     case Failure::illegal_function_call: return "Illegal function call";
     case Failure::overflow: return "Overflow";
     case Failure::type_mismatch: return "Type mismatch";
@@ -14,10 +14,5 @@ std::optional<std::string_view> failure_text(Failure number) {
     case Failure::device_unavailable: return "Device unavailable";
     case Failure::permission_denied: return "Permission denied";
   }
-  return std::nullopt;
-}
-
-const char* RunFailure::what() const noexcept {
-  auto text = failure_text(number_);
-  return text ? text->data() : "Unprintable error";
+  return "Unprintable error";
 }

@@ -1,8 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <exception>
-#include <optional>
-#include <string_view>
 
 #include "console/call_site.h"
 
@@ -22,15 +20,13 @@ enum class Failure : std::uint8_t {
   permission_denied = 70,
 };
 
-/// The text of a failure number, or nothing for a number without one.
-std::optional<std::string_view> failure_text(Failure number);
-
 /// A failure that ends the run. Raised where it is met, caught once at the top of the run.
 class RunFailure : public std::exception {
  public:
   RunFailure(Failure number, CallSite site) noexcept : number_(number), site_(site) {}
   Failure number() const noexcept { return number_; }
   const CallSite& site() const noexcept { return site_; }
+  /// The failure's text: "Illegal function call" and so on, or "Unprintable error".
   const char* what() const noexcept override;
 
  private:
