@@ -7,7 +7,7 @@
 #include "platform/terminal_key_source.h"
 
 ConsoleSession::ConsoleSession()
-    : stdin_is_terminal_(isatty(STDIN_FILENO) == 1), stdout_is_terminal_(isatty(STDOUT_FILENO) == 1) {
+    : stdin_is_terminal_(isatty(STDIN_FILENO) == 1) {
   if (stdin_is_terminal_) {
     keyboard_.emplace(STDIN_FILENO);
     keyboard_attached_.emplace(signals_.attach_keyboard(*keyboard_));
@@ -18,14 +18,14 @@ ConsoleSession::ConsoleSession()
   } else {
     keys_ = std::make_unique<StreamKeySource>(STDIN_FILENO);
   }
-  if (!stdout_is_terminal_) stdout_stream_.emplace(STDOUT_FILENO);
+  if (isatty(STDOUT_FILENO) != 1) stdout_stream_.emplace(STDOUT_FILENO);
 }
 
 ConsoleSession::~ConsoleSession() { finish(); }
 
 Display* ConsoleSession::show(const ScreenView& view) {
   int fd = -1;
-  if (stdout_is_terminal_) {
+  if (stdout_is_terminal()) {
     fd = STDOUT_FILENO;
   } else if (stdin_is_terminal_) {
     // Standard output is redirected: the line entry is still typed on the terminal.

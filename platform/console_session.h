@@ -23,7 +23,8 @@ class ConsoleSession {
   ConsoleSession& operator=(const ConsoleSession&) = delete;
 
   bool stdin_is_terminal() const noexcept { return stdin_is_terminal_; }
-  bool stdout_is_terminal() const noexcept { return stdout_is_terminal_; }
+  /// Standard output is a terminal exactly when it has no stream.
+  bool stdout_is_terminal() const noexcept { return !stdout_stream_; }
   /// Standard output as a buffered stream, when it is not a terminal.
   FdWriter* stdout_stream() noexcept { return stdout_stream_ ? &*stdout_stream_ : nullptr; }
   /// The keyboard, or the bytes of a redirected standard input.
@@ -39,7 +40,6 @@ class ConsoleSession {
 
  private:
   bool stdin_is_terminal_;
-  bool stdout_is_terminal_;
   RunSignals signals_;
   std::optional<TerminalMode> keyboard_;
   std::optional<RunSignals::Attachment> keyboard_attached_;

@@ -118,14 +118,17 @@ Step classify_character(Bytes bytes) {
   return complete(code_point_key(code_point));
 }
 
+bool inside_control_sequence(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
+bool ends_control_sequence(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
 Step classify_control_sequence(Bytes bytes) {
   if (bytes.size() == 2) return k_partial;
   const std::uint8_t last = bytes.back();
-  if (last >= 0x40 && last <= 0x7E) return complete(KeyEvent::nothing());
+  if (ends_control_sequence(last)) return complete(KeyEvent::nothing());
   // rxvt ends a Shift key with '$', which ECMA-48 makes an intermediate byte.
   const std::uint8_t before = bytes[bytes.size() - 2];
   if (last == '$' && before >= '0' && before <= '9') return complete(KeyEvent::nothing());
-  if (last >= 0x20 && last <= 0x3F) return k_partial;
+  if (inside_control_sequence(last)) return k_partial;
   return k_broken;
 }
 
@@ -160,9 +163,6 @@ KeyEvent resolve(Bytes bytes) {
     return KeyEvent::of_byte(bytes[1], Modifiers{.alt = true});
   return KeyEvent::nothing();  // a cut sequence, or a cut character after Esc
 }
-
-bool inside_control_sequence(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
-bool ends_control_sequence(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
 }  // namespace
 

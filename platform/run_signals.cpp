@@ -146,10 +146,10 @@ RunSignals::Attachment RunSignals::attach_keyboard(const TerminalMode& keyboard)
 }
 
 RunSignals::Attachment RunSignals::attach_last_action(LastAction action, void* context) {
-  LastAction expected = nullptr;
+  if (g_last_action.load() != nullptr)
+    throw std::logic_error("RunSignals: a last action is attached already");
   // The context first: a handler that sees the action sees its context.
   g_last_action_context.store(context);
-  if (!g_last_action.compare_exchange_strong(expected, action))
-    throw std::logic_error("RunSignals: a last action is attached already");
+  g_last_action.store(action);
   return Attachment(Attachment::Slot::last_action);
 }

@@ -27,22 +27,15 @@ TerminalDisplay::TerminalDisplay(int fd, const ScreenView& view) : fd_(fd), view
 TerminalDisplay::~TerminalDisplay() { finish(); }
 
 void TerminalDisplay::refresh() {
-  if (gone_ || finished_) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_frame_ < frame_interval && !repaint_requested_.load(std::memory_order_relaxed))
     return;
   draw(false);
 }
 
-void TerminalDisplay::present() {
-  if (gone_ || finished_) return;
-  draw(false);
-}
+void TerminalDisplay::present() { draw(false); }
 
-void TerminalDisplay::bell() {
-  if (gone_ || finished_) return;
-  draw(true);
-}
+void TerminalDisplay::bell() { draw(true); }
 
 void TerminalDisplay::request_repaint() noexcept {
   repaint_requested_.store(true, std::memory_order_relaxed);
@@ -64,6 +57,7 @@ std::string_view TerminalDisplay::finish_bytes() const noexcept {
 }
 
 void TerminalDisplay::draw(bool with_bell) {
+  if (gone_ || finished_) return;
   if (repaint_requested_.exchange(false, std::memory_order_relaxed)) renderer_.invalidate();
   frame_.clear();
   // The size is asked every frame, so a resize is caught even without SIGWINCH.

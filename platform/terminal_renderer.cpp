@@ -154,11 +154,8 @@ void TerminalRenderer::render(const ScreenView& view, TerminalSize size, std::st
 }
 
 void TerminalRenderer::invalidate() noexcept {
+  // A repaint sets everything else before it is read; only the cursor's shape stays unknown.
   known_ = false;
-  cursor_row_ = 0;
-  cursor_column_ = 0;
-  attribute_ = -1;
-  cursor_shown_.reset();
   cursor_shape_.reset();
 }
 
@@ -258,14 +255,14 @@ void TerminalRenderer::place_cursor(CursorView cursor, std::string& out) {
     cursor_shape_ = cursor.shape;
   }
   move_to(row, column, out);
-  if (cursor_shown_ != true) {
+  if (!cursor_shown_) {
     out += k_show_cursor;
     cursor_shown_ = true;
   }
 }
 
 void TerminalRenderer::hide_cursor(std::string& out) {
-  if (cursor_shown_ == false) return;
+  if (!cursor_shown_) return;
   out += k_hide_cursor;
   cursor_shown_ = false;
 }
@@ -276,7 +273,7 @@ void TerminalRenderer::move_to(int row, int column, std::string& out) {
   // CUD stops at the bottom of the scroll region (xterm, tmux): the status row below it is
   // reached only by an absolute move.
   const int margin = text_rows_shown() >= 2 ? text_rows_shown() : size_.rows;
-  if (cursor_row_ == 0 || (cursor_row_ <= margin && row > margin)) {
+  if (cursor_row_ <= margin && row > margin) {
     append_position(row, column, out);
     cursor_row_ = row;
     cursor_column_ = column;
@@ -286,7 +283,7 @@ void TerminalRenderer::move_to(int row, int column, std::string& out) {
   // column by CR, BS, CUF/CUB or CHA.
   const int rows = row - cursor_row_;
   const std::size_t row_cost = rows == 0 ? 0 : csi_length(std::abs(rows));
-  const int columns = cursor_column_ == 0 ? 0 : column - cursor_column_;
+  const int columns = column - cursor_column_;
   enum class ColumnMove { none, carriage_return, backspace, relative, absolute } how;
   std::size_t column_cost;
   if (cursor_column_ == column) {
@@ -339,10 +336,8 @@ void TerminalRenderer::set_attribute(std::uint8_t attribute, std::string& out) {
     append_number(p, out);
   };
   out += "\x1b[";
-  if (attribute_ < 0) parameter(0);
-  // From an unknown SGR or from the terminal's own colours every part is set; otherwise only
-  // the parts that change.
-  const bool whole = attribute_ < 0 || attribute_ == k_plain;
+  // From the terminal's own colours every part is set; otherwise only the parts that change.
+  const bool whole = attribute_ == k_plain;
   if (whole || foreground(attribute_) != foreground(attribute)) parameter(foreground(attribute));
   if (whole || background(attribute_) != background(attribute)) parameter(background(attribute));
   const bool blink_changes = whole ? blink(attribute) : blink(attribute_) != blink(attribute);

@@ -97,10 +97,11 @@ class TerminalRenderer {
   TerminalSize size_{};
   int top_ = 0;  // the text rows shown are model rows top_ + 1 to top_ + text_rows_shown()
   std::uint64_t scroll_count_ = 0;
-  int cursor_row_ = 0;     // terminal row of the cursor, 0 when unknown
-  int cursor_column_ = 0;  // terminal column of the cursor, 0 when unknown
-  int attribute_ = -1;     // the attribute the SGR in effect draws, -1 when unknown
-  std::optional<bool> cursor_shown_;
+  // The cursor and the SGR in effect, as the first repaint sets them.
+  int cursor_row_ = 1;     // terminal row of the cursor
+  int cursor_column_ = 1;  // terminal column of the cursor, 0 when unknown
+  int attribute_ = 0x07;   // the attribute the SGR in effect draws
+  bool cursor_shown_ = false;
   std::optional<CursorShape> cursor_shape_;
   std::optional<CursorView> last_cursor_;
 };
