@@ -24,7 +24,7 @@ void close_printer(void* printer) noexcept { static_cast<PrinterChannel*>(printe
 int main(int argc, char** argv) {
   if (argc > 1) {
     std::string_view argument = argv[1];
-    if (argc == 2 && argument == "--version") return std::fputs("Cellmap V1.0\n", stdout) < 0;
+    if (argc == 2 && argument == "--version") return std::printf("%s\n", k_program_title) < 0;
     if (argc == 2 && argument == "--help") return std::fputs(k_help_text, stdout) < 0;
     std::fprintf(stderr, "cellmap: unexpected argument '%s'\n%s", argv[1], k_usage_line);
     return k_usage_status;
@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
                      .keys = &session.keys(),
                      .printer_port = printer_port.get()});
     console.screen().attach(session.show(console.screen()));
-    session.on_fatal_signal(close_printer, &console.printer());
+    // Detached before the console, and with it the printer, is gone.
+    const auto printer_closed_on_signal = session.on_fatal_signal(close_printer, &console.printer());
     outcome = run_cellmap(console, *machine);
     session.finish();
   } catch (const std::exception& error) {

@@ -1,7 +1,5 @@
 # `make package`: a Debian package of what `cmake --install` puts in place, under /usr.
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME cellmap)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Cellmap developers <cellmap@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "survey a real-mode PC address space for read/write memory")
 # The summary is the control file's first description line; this text follows it.
@@ -11,7 +9,6 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "and reports where RAM blocks start and end as segment:offset pairs. Example\n"
     "machine files are installed under /usr/share/cellmap/machines.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The library versions the binary needs, read off it by dpkg-shlibdeps (Debian: dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -34,7 +34,7 @@ class CommandPrinter final : public PrinterDevice {
 
   void close_from_signal_handler() noexcept override {
     // The command sees the end of its input and finishes by itself.
-    if (int fd = input_.release(); fd >= 0) ::close(fd);
+    input_.close();
   }
 
  private:

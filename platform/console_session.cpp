@@ -38,8 +38,9 @@ Display* ConsoleSession::show(const ScreenView& view) {
   return &*display_;
 }
 
-void ConsoleSession::on_fatal_signal(RunSignals::LastAction action, void* context) {
-  last_action_.emplace(signals_.attach_last_action(action, context));
+RunSignals::Attachment ConsoleSession::on_fatal_signal(RunSignals::LastAction action,
+                                                      void* context) {
+  return signals_.attach_last_action(action, context);
 }
 
 void ConsoleSession::finish() {

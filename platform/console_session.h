@@ -33,8 +33,9 @@ class ConsoleSession {
   /// Mirrors the screen on the terminal: standard output when it is one, else the keyboard's
   /// terminal. Returns nothing when there is no terminal to show it on.
   Display* show(const ScreenView& view);
-  /// What a fatal signal does last, after the terminal is put back: the printer's close.
-  void on_fatal_signal(RunSignals::LastAction action, void* context);
+  /// What a fatal signal does last, after the terminal is put back: the printer's close. It is
+  /// done while the attachment returned lives, which must not outlast the context.
+  [[nodiscard]] RunSignals::Attachment on_fatal_signal(RunSignals::LastAction action, void* context);
   /// Puts the terminal back now; the session stays usable for standard error.
   void finish();
 
@@ -48,5 +49,4 @@ class ConsoleSession {
   std::unique_ptr<KeySource> keys_;
   std::optional<TerminalDisplay> display_;
   std::optional<RunSignals::Attachment> display_attached_;
-  std::optional<RunSignals::Attachment> last_action_;
 };

@@ -111,11 +111,16 @@ class FilePrinter final : public PrinterDevice {
     off_t needed = taken_end_ + static_cast<off_t>(count);
     if (needed <= reserved_end_) return true;
     if (needed > size_limit_) return false;
-    off_t end = std::min(needed + k_reserve_step, size_limit_);
-    if (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, reserved_end_, end - reserved_end_) != 0)
-      return false;
-    reserved_end_ = end;
-    return true;
+    // On a disk that is nearly full the step shrinks, so that the space left is still used by
+    // gathered bytes rather than by a write per send.
+    for (off_t step = k_reserve_step;; step /= 2) {
+      const off_t end = std::min(needed + step, size_limit_);
+      if (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, reserved_end_, end - reserved_end_) == 0) {
+        reserved_end_ = end;
+        return true;
+      }
+      if (step == 0) return false;
+    }
   }
 
   /// Gives the disk back the reserved space that no byte came to use.

@@ -33,9 +33,8 @@ class StreamPrinter final : public PrinterDevice {
   }
 
   void close_from_signal_handler() noexcept override {
-    int fd = fd_.release();
-    restore(fd);
-    if (fd >= 0) ::close(fd);
+    restore(fd_.get());
+    fd_.close();
   }
 
  private:

@@ -5,7 +5,7 @@
 namespace {
 
 constexpr std::string_view k_banner[] = {
-    "Cellmap V1.0",
+    k_program_title,
     "A survey of the read/write memory in the real-mode address space.",
     "Every byte tested is written with 55 and AA, then given back its value.",
 };

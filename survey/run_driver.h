@@ -7,6 +7,9 @@
 #include "survey/survey_settings.h"
 #include "survey/sweep.h"
 
+/// The program's name and version: the banner's first line, and what --version prints.
+inline constexpr const char* k_program_title = "Cellmap V1.0";
+
 /// The screen set-up, the banner and the guidance text: everything before the dialogue.
 void show_introduction(Console& console);
 
