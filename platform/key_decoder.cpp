@@ -5,6 +5,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_sequence_table.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -86,32 +87,12 @@ KeyEvent code_point_key(char32_t code_point) {
   return KeyEvent::of_byte(*byte);
 }
 
-std::size_t utf8_length(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// The second byte's range also rules out overlong forms, surrogates and code points past 10FFFF.
-bool continues(std::uint8_t lead, std::size_t index, std::uint8_t byte) {
-  std::uint8_t low = 0x80;
-  std::uint8_t high = 0xBF;
-  if (index == 1) {
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  }
-  return byte >= low && byte <= high;
-}
-
 Step classify_character(Bytes bytes) {
   const std::uint8_t lead = bytes[0];
   if (lead < 0x80) return complete(ascii_key(lead));
   const std::size_t length = utf8_length(lead);
   if (length == 0) return complete(KeyEvent::nothing());
-  if (bytes.size() > 1 && !continues(lead, bytes.size() - 1, bytes.back())) return k_broken;
+  if (bytes.size() > 1 && !utf8_continues(lead, bytes.size() - 1, bytes.back())) return k_broken;
   if (bytes.size() < length) return k_partial;
   char32_t code_point = lead & (0x7F >> length);
   for (std::uint8_t byte : bytes.subspan(1)) code_point = code_point << 6 | (byte & 0x3F);

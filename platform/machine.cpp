@@ -36,6 +36,8 @@ Machine::Machine(const MachineDescription& description)
     if (has_storage(range.kind)) storage_size += range.size();
   }
   storage_ = std::make_unique_for_overwrite<std::uint8_t[]>(storage_size);
+  // The scratch page is read through the masks of a nothing slice: it must hold defined bytes.
+  std::fill_n(storage_.get(), k_page_size, std::uint8_t{0});
   std::vector<Stretch> stretches;
   add_stretches(description, stretches);
   build_pages(stretches, last_reachable_address(description.a20));
@@ -102,11 +104,11 @@ void Machine::add_stretches(const MachineDescription& description,
 
 Machine::Slice Machine::slice_of_stretch(const Stretch* stretch, std::uint32_t first) const {
   std::uint8_t* const scratch = storage_.get();
-  Slice slice;
+  // Every slice points at bytes, so that taking a place is plain arithmetic; a device slice
+  // has none of its own and never reads or writes the scratch page it points at.
+  Slice slice{.read = scratch, .write = scratch};
   slice.start = static_cast<std::uint8_t>(first % k_page_size);
   if (stretch == nullptr) {
-    slice.read = scratch;
-    slice.write = scratch;
     slice.and_mask = 0x00;
     slice.or_mask = 0xFF;
     return slice;

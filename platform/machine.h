@@ -103,10 +103,9 @@ class Machine::Place {
 
  private:
   friend class Machine;
-  // A device slice has no bytes in memory: its pointers stay null.
   Place(const Slice& slice, std::uint32_t place) noexcept
-      : read_(slice.device < 0 ? slice.read + place : nullptr),
-        write_(slice.device < 0 ? slice.write + place : nullptr),
+      : read_(slice.read + place),
+        write_(slice.write + place),
         position_(slice.position + place),
         device_(slice.device),
         and_mask_(slice.and_mask),

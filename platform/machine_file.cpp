@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/machine_error.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -85,44 +86,6 @@ std::vector<std::string_view> split_words(std::string_view text) {
     start = end;
   }
   return words;
-}
-
-struct Utf8Lead {
-  std::size_t length;  // bytes in the sequence
-  char32_t bits;       // the code point's bits the lead byte carries
-  char32_t lowest;     // the least code point of that length; below it, an overlong form
-};
-
-std::optional<Utf8Lead> utf8_lead(unsigned char lead) {
-  if ((lead & 0xE0) == 0xC0) return Utf8Lead{2, lead & 0x1Fu, 0x80};
-  if ((lead & 0xF0) == 0xE0) return Utf8Lead{3, lead & 0x0Fu, 0x800};
-  if ((lead & 0xF8) == 0xF0) return Utf8Lead{4, lead & 0x07u, 0x10000};
-  return std::nullopt;
-}
-
-bool is_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      ++i;
-      continue;
-    }
-    const auto lead = utf8_lead(byte);
-    if (!lead || text.size() - i < lead->length) return false;
-    char32_t code_point = lead->bits;
-    for (std::size_t k = 1; k < lead->length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code_point = (code_point << 6) | (next & 0x3Fu);
-    }
-    if (code_point < lead->lowest || code_point > 0x10FFFF ||
-        (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-      return false;
-    }
-    i += lead->length;
-  }
-  return true;
 }
 
 std::optional<std::uint64_t> parse_hex(std::string_view text, std::uint64_t largest) {

@@ -1,6 +1,7 @@
 #include "platform/machine_loader.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "platform/builtin_machines.h"
@@ -33,12 +34,8 @@ Machine builtin_machine(std::string_view name) {
 
 }  // namespace
 
-Machine load_machine_file(const std::filesystem::path& path) {
-  return Machine(read_machine_file(path));
-}
-
 Machine load_machine(std::string_view setting) {
   if (setting.empty()) return builtin_machine(k_default_machine);
   if (is_bare_name(setting)) return builtin_machine(setting);
-  return load_machine_file(std::filesystem::path(setting));
+  return Machine(read_machine_file(std::filesystem::path(setting)));
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include <filesystem>
 #include <string_view>
 
 #include "platform/machine.h"
@@ -7,13 +6,9 @@
 /// The built-in machine that an unset or empty CELLMAP_MACHINE names.
 inline constexpr std::string_view k_default_machine = "pc";
 
-/// Builds the machine of the machine file at `path`; image= and file= names are relative to
-/// its folder. Throws MachineError when the file cannot be read, holds a fault, or needs a
-/// file that cannot be had.
-Machine load_machine_file(const std::filesystem::path& path);
-
 /// The machine a CELLMAP_MACHINE value names: empty (or unset) the built-in `pc`; a bare name
-/// (letters, digits, '-') a built-in machine; anything else the path of a machine file.
-/// Throws MachineError for a name no built-in machine has (the message lists those there
-/// are) and as load_machine_file() does.
+/// (letters, digits, '-') a built-in machine; anything else the path of a machine file, whose
+/// image= and file= names are relative to its folder. Throws MachineError for a name no
+/// built-in machine has (the message lists those there are), and when a machine file cannot
+/// be read, holds a fault, or needs a file that cannot be had.
 Machine load_machine(std::string_view setting);

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 
 SharedFile::SharedFile(const std::filesystem::path& path, std::uint64_t offset, std::size_t length,
                        MachineLine where) {
@@ -37,39 +36,17 @@ SharedFile::SharedFile(const std::filesystem::path& path, std::uint64_t offset, 
   }
   const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
   const std::uint64_t start = offset - offset % page;
-  mapping_size_ = static_cast<std::size_t>(offset - start) + length;
-  void* mapping = ::mmap(nullptr, mapping_size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(),
+  const std::size_t mapping_size = static_cast<std::size_t>(offset - start) + length;
+  void* mapping = ::mmap(nullptr, mapping_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(),
                          static_cast<off_t>(start));
   if (mapping == MAP_FAILED) {
     throw MachineError(where, "cannot map " + name + ": " + std::strerror(errno));
   }
-  mapping_ = mapping;
+  mapping_ = std::unique_ptr<void, Unmap>(mapping, Unmap{mapping_size});
   bytes_ = static_cast<std::uint8_t*>(mapping) + (offset - start);
 }
 
-SharedFile::SharedFile(SharedFile&& other) noexcept
-    : device_(std::move(other.device_)),
-      mapping_(std::exchange(other.mapping_, nullptr)),
-      mapping_size_(std::exchange(other.mapping_size_, 0)),
-      bytes_(std::exchange(other.bytes_, nullptr)) {}
-
-SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
-  if (this != &other) {
-    unmap();
-    device_ = std::move(other.device_);
-    mapping_ = std::exchange(other.mapping_, nullptr);
-    mapping_size_ = std::exchange(other.mapping_size_, 0);
-    bytes_ = std::exchange(other.bytes_, nullptr);
-  }
-  return *this;
-}
-
-SharedFile::~SharedFile() { unmap(); }
-
-void SharedFile::unmap() noexcept {
-  if (mapping_ != nullptr) ::munmap(mapping_, mapping_size_);
-  mapping_ = nullptr;
-}
+void SharedFile::Unmap::operator()(void* mapping) const noexcept { ::munmap(mapping, size); }
 
 std::uint8_t read_device_byte(int fd, std::int64_t position) noexcept {
   std::uint8_t byte = 0xFF;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 #include "platform/machine_error.h"
 #include "platform/unique_fd.h"
@@ -16,9 +17,6 @@ class SharedFile {
   /// device, or is a regular file too short to hold the range.
   SharedFile(const std::filesystem::path& path, std::uint64_t offset, std::size_t length,
              MachineLine where);
-  SharedFile(SharedFile&& other) noexcept;
-  SharedFile& operator=(SharedFile&& other) noexcept;
-  ~SharedFile();
 
   /// The range's bytes in the mapping; nullptr for a device.
   std::uint8_t* bytes() const noexcept { return bytes_; }
@@ -26,11 +24,13 @@ class SharedFile {
   int device() const noexcept { return device_.get(); }
 
  private:
-  void unmap() noexcept;
+  struct Unmap {
+    std::size_t size;
+    void operator()(void* mapping) const noexcept;
+  };
 
   UniqueFd device_;
-  void* mapping_ = nullptr;
-  std::size_t mapping_size_ = 0;
+  std::unique_ptr<void, Unmap> mapping_{nullptr, Unmap{0}};
   std::uint8_t* bytes_ = nullptr;
 };
 
