@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/unique_fd.h"
 #include "support/key_event_printer.h"
-#include "support/owned_fd.h"
 
 namespace {
 
@@ -22,13 +22,13 @@ KeyEvent acting(int byte) { return KeyEvent::of_byte(static_cast<std::uint8_t>(b
 const KeyEvent enter = acting(13);
 
 struct Pipe {
-  OwnedFd read_end;
-  OwnedFd write_end;
+  UniqueFd read_end;
+  UniqueFd write_end;
   Pipe() {
     int fds[2];
     EXPECT_EQ(0, pipe(fds));
-    read_end = OwnedFd(fds[0]);
-    write_end = OwnedFd(fds[1]);
+    read_end = UniqueFd(fds[0]);
+    write_end = UniqueFd(fds[1]);
   }
   void write(std::string_view bytes) {
     ASSERT_EQ(static_cast<ssize_t>(bytes.size()),
@@ -114,7 +114,7 @@ TEST(StreamKeySource, KeyIsWaitingUntilTheEndHasBeenRead) {
 }
 
 TEST(StreamKeySource, AFailedReadEndsTheInput) {
-  OwnedFd directory(open(".", O_RDONLY | O_DIRECTORY));
+  UniqueFd directory(open(".", O_RDONLY | O_DIRECTORY));
   ASSERT_GE(directory.get(), 0);
   StreamKeySource source(directory.get());
   EXPECT_EQ(std::nullopt, source.next_key());

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/unique_fd.h"
 #include "support/key_event_printer.h"
-#include "support/owned_fd.h"
 
 namespace {
 
@@ -23,14 +23,14 @@ using namespace std::chrono_literals;
 
 // A pty in raw mode: the test types on the master side, the source reads the slave.
 struct Pty {
-  OwnedFd master;
-  OwnedFd slave;
+  UniqueFd master;
+  UniqueFd slave;
   Pty() {
     int master_fd = -1;
     int slave_fd = -1;
     EXPECT_EQ(0, openpty(&master_fd, &slave_fd, nullptr, nullptr, nullptr));
-    master = OwnedFd(master_fd);
-    slave = OwnedFd(slave_fd);
+    master = UniqueFd(master_fd);
+    slave = UniqueFd(slave_fd);
     termios raw{};
     EXPECT_EQ(0, tcgetattr(slave.get(), &raw));
     cfmakeraw(&raw);
