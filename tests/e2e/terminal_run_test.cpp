@@ -52,8 +52,7 @@ class TerminalRun : public ::testing::Test {
   /// Waits until the program reads the keyboard again: the key prompt drops keys typed during
   /// its pause, so a key for it is sent only once it waits.
   void wait_until_reading_keys() {
-    std::string shell = pane().run("display -p -t t '#{pane_pid}'");
-    std::string pid = read_command("pgrep -P " + shell.substr(0, shell.find('\n')) + " cellmap");
+    std::string pid = command_output("pgrep -P " + std::to_string(pane().pid()) + " cellmap");
     pid = pid.substr(0, pid.find('\n'));
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (read_file("/proc/" + pid + "/wchan").find("poll") == std::string::npos &&
@@ -80,15 +79,6 @@ class TerminalRun : public ::testing::Test {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
-  }
-  static std::string read_command(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[256];
-      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-      pclose(pipe);
-    }
-    return text;
   }
 
   std::string folder_;
@@ -208,8 +198,7 @@ TEST_F(TerminalRun, TerminationSignalGivesTheTerminalBack) {
   start();
   pane().type("123");
   ASSERT_TRUE(pane().wait_for(k_first_prompt + " 123"));
-  std::string pid = pane().run("display -p -t t '#{pane_pid}'");
-  ASSERT_EQ(0, std::system(("pkill -TERM -P " + pid.substr(0, pid.find('\n')) + " cellmap").c_str()));
+  ASSERT_EQ(0, std::system(("pkill -TERM -P " + std::to_string(pane().pid()) + " cellmap").c_str()));
   expect_ended_sane(143);
 }
 

@@ -9,6 +9,17 @@
 #include <thread>
 #include <vector>
 
+/// What a shell command prints on its standard output.
+inline std::string command_output(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    pclose(pipe);
+  }
+  return output;
+}
+
 /// A private tmux server with one pane of a fixed size running a shell command, for tests that
 /// use a program as a person does: keys in through send-keys, the screen out through
 /// capture-pane. Waits poll the pane with a deadline; nothing sleeps a fixed time.
@@ -35,15 +46,8 @@ class TmuxSession {
 
   /// Runs `tmux ARGS` on this session's server; returns what it printed.
   std::string run(const std::string& args) const {
-    std::string output;
     // A deadline, so that a wait-for that nobody answers fails the test instead of hanging it.
-    std::string command = "timeout 20 tmux -L " + socket_ + " -f " + config_ + " " + args + " 2>&1";
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-      pclose(pipe);
-    }
-    return output;
+    return command_output("timeout 20 tmux -L " + socket_ + " -f " + config_ + " " + args + " 2>&1");
   }
 
   /// Sends key names (tmux's names: Enter, Home, C-c, ...), each in a call of its own so that
@@ -82,22 +86,6 @@ class TmuxSession {
   bool wait_for(const std::string& text, std::chrono::milliseconds deadline = std::chrono::seconds(10)) const {
     return poll_until([&] { return screen().find(text) != std::string::npos; }, deadline);
   }
-  /// Waits until the command has ended; returns its exit status, or -1 at the deadline.
-  int wait_for_exit(std::chrono::milliseconds deadline = std::chrono::seconds(30)) const {
-    int status = -1;
-    poll_until(
-        [&] {
-          int dead = 0, code = 0;
-          if (std::sscanf(run("display -p -t t '#{pane_dead} #{pane_dead_status}'").c_str(), "%d %d",
-                          &dead, &code) < 1 || dead != 1)
-            return false;
-          status = code;
-          return true;
-        },
-        deadline);
-    return status;
-  }
-
   static std::string without_trailing_blanks(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
