@@ -4,12 +4,11 @@
 #include "console/output_channel.h"
 
 /// An output channel that records what it is given: bytes as they are, each line end as "\n".
-/// Its column counts the bytes since the last line end; it never wraps.
+/// It is 80 columns wide; its column counts the bytes since the last line end; it never wraps.
 class RecordingChannel : public OutputChannel {
  public:
-  explicit RecordingChannel(int width = 80) : width_(width) {}
   int column() const override { return column_; }
-  int width() const override { return width_; }
+  int width() const override { return 80; }
   void put_char(std::uint8_t c, const CallSite&) override {
     text += static_cast<char>(c);
     ++column_;
@@ -24,6 +23,5 @@ class RecordingChannel : public OutputChannel {
   std::string text;
 
  private:
-  int width_;
   int column_ = 0;
 };

@@ -78,7 +78,6 @@ class ScriptedKeys final : public KeySource {
   void discard_type_ahead() override {
     while (key_waiting()) ++next_;
   }
-  std::size_t keys_left() const { return keys_.size() - next_; }
 
  private:
   struct Scripted {
