@@ -2,12 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/process_runner.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -24,13 +23,6 @@ std::size_t count(const std::string& text, const std::string& part) {
   return n;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 /// The report: what follows the last prompt's line end, without the status lines.
 std::string report_of(const std::string& out) {
   std::string report = out.substr(out.find("Generate Printout (Y/N): "));
@@ -38,15 +30,6 @@ std::string report_of(const std::string& out) {
   for (std::size_t at; (at = report.find("Testing segment ")) != std::string::npos;) report.erase(at, 20);
   return report;
 }
-
-struct TempFolder {
-  TempFolder() {
-    char name[] = "/tmp/cellmap-e2e-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path); }
-  std::string path;
-};
 
 TEST(RedirectedRun, DefaultsGiveTheBannerGuidanceStatusLinesAndReport) {
   ProcessResult run = cellmap(k_defaults);
@@ -124,7 +107,7 @@ TEST(RedirectedRun, BreakByteWritesTheBytesTypedSoFarThenBreak) {
 
 TEST(RedirectedRun, PrintoutToAFileHoldsTheReportWithoutTheStatusLine) {
   TempFolder folder;
-  const std::string paper = folder.path + "/paper";
+  const std::string paper = (folder.path() / "paper").string();
   ProcessResult run = cellmap("&HA000\n&HA000\n\ny\nn\ny\n", {{"CELLMAP_LPT1", "file:" + paper}});
   EXPECT_EQ(0, run.exit_status);
   std::string printed = read_file(paper);
@@ -147,7 +130,7 @@ TEST(RedirectedRun, PrintoutToAFileHoldsTheReportWithoutTheStatusLine) {
 
 TEST(RedirectedRun, PrintoutIsAppendedToAFileThatExists) {
   TempFolder folder;
-  const std::string paper = folder.path + "/paper";
+  const std::string paper = (folder.path() / "paper").string();
   std::ofstream(paper) << "kept\n";
   cellmap("\n\n\n\n\ny\n", {{"CELLMAP_LPT1", paper}});
   EXPECT_EQ(0u, read_file(paper).find("kept\nA000:0   -B000:0   "));
@@ -155,7 +138,7 @@ TEST(RedirectedRun, PrintoutIsAppendedToAFileThatExists) {
 
 TEST(RedirectedRun, PrintoutThroughACommandReachesItsInput) {
   TempFolder folder;
-  const std::string paper = folder.path + "/spooled";
+  const std::string paper = (folder.path() / "spooled").string();
   ProcessResult run = cellmap("\n\n\n\n\ny\n", {{"CELLMAP_LPT1", "|cat > " + paper}});
   EXPECT_EQ(0, run.exit_status);
   EXPECT_EQ("A000:0   -B000:0   " + std::string(9, ' ') + "B800:0   -C000:0   " + std::string(9, ' ') + "\r\n",

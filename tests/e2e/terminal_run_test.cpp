@@ -3,13 +3,12 @@
 #include <signal.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/temp_folder.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -21,18 +20,10 @@ const std::string k_first_prompt = "Beginning segment (0-65535, def=40960):";
 /// and the terminal's settings in files, so that the screen stays as the program left it.
 class TerminalRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/cellmap-tmux-XXXXXX";
-    folder_ = mkdtemp(name);
-  }
-  void TearDown() override {
-    session_.reset();
-    std::filesystem::remove_all(folder_);
-  }
-
   void start(const std::string& environment = "", int rows = 25) {
-    session_ = std::make_unique<TmuxSession>(environment + " " + k_binary + "; echo $? > " + folder_ +
-                                                 "/status; stty -a > " + folder_ + "/stty; sleep 60",
+    const std::string folder = folder_.path().string();
+    session_ = std::make_unique<TmuxSession>(environment + " " + k_binary + "; echo $? > " + folder +
+                                                 "/status; stty -a > " + folder + "/stty; sleep 60",
                                              80, rows);
     ASSERT_TRUE(session_->wait_for(k_first_prompt)) << session_->screen();
   }
@@ -62,10 +53,12 @@ class TerminalRun : public ::testing::Test {
   /// Waits for the program's end; checks its status and that the terminal is itself again.
   void expect_ended_sane(int status) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (read_file(folder_ + "/stty").empty() && std::chrono::steady_clock::now() < until)
+    while (read_file(folder_.path() / "stty").empty() && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(std::to_string(status) + "\n", read_file(folder_ + "/status")) << pane().screen();
-    std::string settings = " " + read_file(folder_ + "/stty");
+    EXPECT_EQ(std::to_string(status) + "\n", read_file(folder_.path() / "status")) << pane().screen();
+    // Appended, not " " + read_file(...): g++ 12 warns falsely (-Wrestrict) on that.
+    std::string settings = " ";
+    settings += read_file(folder_.path() / "stty");
     for (char& c : settings)
       if (c == '\n' || c == ';') c = ' ';
     EXPECT_NE(std::string::npos, settings.find(" icanon ")) << settings;
@@ -74,15 +67,8 @@ class TerminalRun : public ::testing::Test {
   }
 
  private:
-  static std::string read_file(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
-  std::string folder_;
-  std::unique_ptr<TmuxSession> session_;
+  TempFolder folder_{"cellmap-tmux"};
+  std::unique_ptr<TmuxSession> session_;  // ended before the folder is removed
 };
 
 TEST_F(TerminalRun, FirstPromptStandsOnRow24AfterTheIntroduction) {

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -19,6 +18,7 @@
 #include "platform/machine_error.h"
 #include "platform/machine_file.h"
 #include "platform/machine_loader.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -86,33 +86,6 @@ std::string ram_blocks(Machine& machine, std::uint32_t first_segment) {
   }
   return blocks;
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "cellmap-machine-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-
-  const std::filesystem::path& path() const { return path_; }
-
-  std::filesystem::path write(const std::string& name,
-                              const std::vector<std::uint8_t>& bytes) const {
-    const auto file = path_ / name;
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return file;
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::vector<std::uint8_t> counting_bytes(std::size_t size, std::uint8_t from = 0) {
   std::vector<std::uint8_t> bytes(size);

@@ -15,18 +15,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
+
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -61,19 +57,13 @@ class PrinterPortTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ::signal(SIGPIPE, SIG_IGN); }
 
-  void SetUp() override {
-    char name[] = "/tmp/printer_port_test.XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(name));
-    dir = name;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   static std::unique_ptr<PrinterDevice> open_lpt1(const std::string& binding,
                                                   const char* timeout = "0.2") {
     return make_printer_port(binding.c_str(), timeout)->open();
   }
 
-  fs::path dir;
+  TempFolder folder{"printer_port_test"};
+  const fs::path& dir = folder.path();
 };
 
 TEST_F(PrinterPortTest, WhatCannotBeOpenedIsUnavailable) {

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -15,6 +12,7 @@
 #include "platform/cp437.h"
 #include "tests/support/fake_screen_view.h"
 #include "tests/support/shown_window.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/vterm_screen.h"
 
@@ -142,8 +140,8 @@ struct Checkpoint {
 /// Writes the checkpoints' bytes one after the other into a tmux pane of `size`, comparing the
 /// pane with what is expected after each.
 void check_on_tmux(TerminalSize size, const std::vector<Checkpoint>& checkpoints) {
-  char folder_template[] = "/tmp/cellmap-frames-XXXXXX";
-  const std::string folder = mkdtemp(folder_template);
+  const TempFolder frames("cellmap-frames");
+  const std::string folder = frames.path().string();
   for (std::size_t i = 0; i < checkpoints.size(); ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/%03zu", i);
@@ -165,7 +163,6 @@ void check_on_tmux(TerminalSize size, const std::vector<Checkpoint>& checkpoints
       EXPECT_EQ(expected.cursor, cursor) << "checkpoint " << i;
     session.run("wait-for -S go");
   }
-  std::filesystem::remove_all(folder);
 }
 
 class RendererOnTmux : public testing::TestWithParam<TerminalSize> {};
