@@ -1,15 +1,13 @@
 #include "console/line_entry.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/run_failure.h"
 #include "console/screen_channel.h"
+#include "tests/support/captured_stream.h"
 #include "tests/support/scripted_keys.h"
 
 namespace {
@@ -27,29 +25,6 @@ class RecordingDisplay final : public Display {
 
  private:
   const TextScreen* screen_ = nullptr;
-};
-
-// Standard output when it is not the console: a temporary file read back after a flush.
-class CapturedStream {
- public:
-  CapturedStream() : file_(std::tmpfile(), &std::fclose), writer_(fileno(file_.get())) {}
-  FdWriter& writer() { return writer_; }
-  /// Everything written, once the writer has sent what it holds.
-  std::string text() {
-    writer_.flush();
-    return sent();
-  }
-  /// What has reached the file so far.
-  std::string sent() {
-    std::string bytes(1 << 12, '\0');
-    auto got = pread(fileno(file_.get()), bytes.data(), bytes.size(), 0);
-    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-    return bytes;
-  }
-
- private:
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> file_;
-  FdWriter writer_;
 };
 
 std::string row_text(const TextScreen& screen, int row) {

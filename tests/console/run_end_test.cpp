@@ -1,12 +1,12 @@
 #include "console/run_end.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
 #include <string>
 
 #include "console/printer_channel.h"
+#include "support/captured_stream.h"
 #include "support/recording_printer.h"
 
 namespace {
@@ -31,39 +31,24 @@ std::string row_text(const TextScreen& screen, int row) {
   return text;
 }
 
-/// A run end over a redirected standard output, read back through a pipe.
+/// A run end over a redirected standard output, read back from a file.
 struct RedirectedEnd {
-  RedirectedEnd() {
-    EXPECT_EQ(0, pipe(fds));
-    stream = std::make_unique<FdWriter>(fds[1]);
-    channel = std::make_unique<ScreenChannel>(screen, stream.get());
-    print = std::make_unique<PrintState>(*channel, printer_channel);
-    end = std::make_unique<RunEnd>(RunEnd::Parts{screen, *channel, *print, printer_channel, keys, true, false});
-  }
-  ~RedirectedEnd() { close(fds[0]); }
-  std::string output() {
-    stream->flush();
-    close(fds[1]);
-    std::string text(4096, '\0');
-    text.resize(static_cast<std::size_t>(read(fds[0], text.data(), text.size())));
-    return text;
-  }
+  std::string output() { return stream.text(); }
 
-  int fds[2];
   TextScreen screen;
   RecordingPrinter port;
   PrinterChannel printer_channel{port};
   PromptKeys keys;
-  std::unique_ptr<FdWriter> stream;
-  std::unique_ptr<ScreenChannel> channel;
-  std::unique_ptr<PrintState> print;
-  std::unique_ptr<RunEnd> end;
+  CapturedStream stream;
+  ScreenChannel channel{screen, &stream.writer()};
+  PrintState print{channel, printer_channel};
+  RunEnd end{RunEnd::Parts{screen, channel, print, printer_channel, keys, true, false}};
 };
 
 TEST(RunEnd, FailureLineNamesTheFailureTheModuleAndTheSite) {
   RedirectedEnd run;
   RunFailure failure(Failure::device_timeout, CallSite{});
-  RunOutcome outcome = run.end->report_failure(failure);
+  RunOutcome outcome = run.end.report_failure(failure);
   char site[16];
   std::snprintf(site, sizeof site, "%04X:%04X", failure.site().segment(), failure.site().offset());
   EXPECT_EQ(std::string("\r\nDevice timeout in module CELLMAP  at address ") + site + "\r\n", run.output());
@@ -73,7 +58,7 @@ TEST(RunEnd, FailureLineNamesTheFailureTheModuleAndTheSite) {
 
 TEST(RunEnd, NumberWithoutATextIsAnUnprintableError) {
   RedirectedEnd run;
-  RunOutcome outcome = run.end->report_failure(RunFailure(static_cast<Failure>(99), CallSite{}));
+  RunOutcome outcome = run.end.report_failure(RunFailure(static_cast<Failure>(99), CallSite{}));
   EXPECT_EQ(0u, run.output().find("\r\nUnprintable error in module CELLMAP  at address "));
   EXPECT_EQ(99, outcome.exit_status);
 }
@@ -82,7 +67,7 @@ TEST(RunEnd, SiteIsFourUpperCaseDigitsWithLeadingZeros) {
   RedirectedEnd run;
   // This file's hash gives some segment; the line number is small, so the offset has zeros.
   RunFailure failure(Failure::overflow, CallSite{});
-  run.end->report_failure(failure);
+  run.end.report_failure(failure);
   std::string text = run.output();
   std::string site = text.substr(text.find("address ") + 8, 9);
   EXPECT_EQ(':', site[4]);
@@ -95,7 +80,7 @@ TEST(RunEnd, SiteIsFourUpperCaseDigitsWithLeadingZeros) {
 
 TEST(RunEnd, BreakWritesItsTextWhereTheCursorStandsAndDropsTypeAhead) {
   RedirectedEnd run;
-  RunOutcome outcome = run.end->report_break();
+  RunOutcome outcome = run.end.report_break();
   EXPECT_EQ("*Break*", run.output());
   EXPECT_EQ(130, outcome.exit_status);
   EXPECT_EQ(1, run.keys.discards);
@@ -104,9 +89,9 @@ TEST(RunEnd, BreakWritesItsTextWhereTheCursorStandsAndDropsTypeAhead) {
 TEST(RunEnd, NormalEndWritesNothingAndClosesThePrinter) {
   RedirectedEnd run;
   run.port.close_text = "printer command `lp` exited with status 1";
-  run.print->route_to_printer();
-  run.print->print_item("x", Separator::line_end);
-  RunOutcome outcome = run.end->end_program();
+  run.print.route_to_printer();
+  run.print.print_item("x", Separator::line_end);
+  RunOutcome outcome = run.end.end_program();
   EXPECT_EQ("", run.output());
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_TRUE(run.port.closed);

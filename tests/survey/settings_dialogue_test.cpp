@@ -1,13 +1,13 @@
 #include "survey/settings_dialogue.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "console/printer_channel.h"
 #include "console/run_failure.h"
 #include "console/screen_channel.h"
+#include "support/captured_stream.h"
 #include "support/recording_printer.h"
 #include "support/scripted_keys.h"
 
@@ -16,30 +16,13 @@ namespace {
 /// The dialogue with both handles redirected: answers in, the stream out.
 struct Dialogue {
   explicit Dialogue(std::string_view answers) : keys(ScriptedKeys::from_redirected(answers)) {}
-  ~Dialogue() {
-    close(fds[0]);
-    if (fds[1] >= 0) close(fds[1]);
-  }
   SurveySettings run() { return enter_settings(print, entry); }
-  std::string output() {
-    stream.flush();
-    close(fds[1]);
-    fds[1] = -1;
-    std::string text(1 << 16, '\0');
-    text.resize(static_cast<std::size_t>(read(fds[0], text.data(), text.size())));
-    return text;
-  }
+  std::string output() { return stream.text(); }
 
-  static int* open_pipe(int* ends) {
-    EXPECT_EQ(0, pipe(ends));
-    return ends;
-  }
-  int pipe_ends[2];
-  int* fds = open_pipe(pipe_ends);
   ScriptedKeys keys;
   TextScreen screen;
-  FdWriter stream{fds[1]};
-  ScreenChannel channel{screen, &stream};
+  CapturedStream stream;
+  ScreenChannel channel{screen, &stream.writer()};
   RecordingPrinter port;
   PrinterChannel printer{port};
   PrintState print{channel, printer};
