@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/pty_pair.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -96,34 +97,27 @@ TEST_F(PrinterPortTest, AFullDeviceIsOutOfPaper) {
 }
 
 TEST_F(PrinterPortTest, ATerminalGetsRawOutputUntilClosedAndTimesOutWhenNotRead) {
-  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-  ASSERT_LE(0, master);
-  ASSERT_EQ(0, ::grantpt(master));
-  ASSERT_EQ(0, ::unlockpt(master));
-  std::string terminal = ::ptsname(master);
-  int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_LE(0, slave);
+  PtyPair pty;
+  std::string terminal = ::ptsname(pty.master);
   termios settings{};
 
   auto device = open_lpt1(terminal);
   ASSERT_NE(nullptr, device);
-  ASSERT_EQ(0, ::tcgetattr(slave, &settings));
+  ASSERT_EQ(0, ::tcgetattr(pty.slave, &settings));
   EXPECT_EQ(0u, settings.c_oflag & OPOST);
   EXPECT_FALSE(send(*device, "A\nB\t").failed);
-  EXPECT_EQ("A\nB\t", drain(master));
+  EXPECT_EQ("A\nB\t", drain(pty.master));
 
   std::string flood(1 << 20, 'x');
   SendOutcome outcome = send(*device, flood);
   EXPECT_TRUE(outcome.failed);
   EXPECT_EQ(PrinterFault::not_ready, outcome.fault);
   EXPECT_LT(0u, outcome.taken);
-  EXPECT_EQ(outcome.taken, drain(master).size());
+  EXPECT_EQ(outcome.taken, drain(pty.master).size());
 
   EXPECT_EQ("", device->close());
-  ASSERT_EQ(0, ::tcgetattr(slave, &settings));
+  ASSERT_EQ(0, ::tcgetattr(pty.slave, &settings));
   EXPECT_NE(0u, settings.c_oflag & OPOST);
-  ::close(slave);
-  ::close(master);
 }
 
 TEST_F(PrinterPortTest, AFifoWithAReaderGetsTheBytes) {

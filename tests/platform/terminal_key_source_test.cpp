@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <pthread.h>
-#include <pty.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,34 +13,27 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/unique_fd.h"
 #include "support/key_event_printer.h"
+#include "support/pty_pair.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 // A pty in raw mode: the test types on the master side, the source reads the slave.
-struct Pty {
-  UniqueFd master;
-  UniqueFd slave;
+struct Pty : PtyPair {
   Pty() {
-    int master_fd = -1;
-    int slave_fd = -1;
-    EXPECT_EQ(0, openpty(&master_fd, &slave_fd, nullptr, nullptr, nullptr));
-    master = UniqueFd(master_fd);
-    slave = UniqueFd(slave_fd);
     termios raw{};
-    EXPECT_EQ(0, tcgetattr(slave.get(), &raw));
+    EXPECT_EQ(0, tcgetattr(slave, &raw));
     cfmakeraw(&raw);
-    EXPECT_EQ(0, tcsetattr(slave.get(), TCSANOW, &raw));
+    EXPECT_EQ(0, tcsetattr(slave, TCSANOW, &raw));
   }
   void type(std::string_view bytes) const {
-    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(master.get(), bytes.data(), bytes.size()));
+    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(master, bytes.data(), bytes.size()));
   }
   // The pty hands written bytes on to the slave asynchronously.
   void wait_until_readable() const {
-    pollfd poll_fd{slave.get(), POLLIN, 0};
+    pollfd poll_fd{slave, POLLIN, 0};
     ASSERT_EQ(1, poll(&poll_fd, 1, 5000));
   }
 };
@@ -52,7 +44,7 @@ KeyEvent byte_key(int byte, Modifiers modifiers = {}) {
 
 TEST(TerminalKeySource, DecodesKeysReadInChunks) {
   Pty pty;
-  TerminalKeySource source(pty.slave.get());
+  TerminalKeySource source(pty.slave);
   pty.type("ab\033[1;5D\xc3\xa9");
   pty.type("\033[");
   pty.type("A\r");
@@ -66,7 +58,7 @@ TEST(TerminalKeySource, DecodesKeysReadInChunks) {
 
 TEST(TerminalKeySource, TellsALoneEscFromAltByTheTimeOut) {
   Pty pty;
-  TerminalKeySource source(pty.slave.get());
+  TerminalKeySource source(pty.slave);
   pty.type("\033x");
   EXPECT_EQ(byte_key('x', {.alt = true}), source.next_key());
 
@@ -81,7 +73,7 @@ TEST(TerminalKeySource, TellsALoneEscFromAltByTheTimeOut) {
 
 TEST(TerminalKeySource, KeyWaitingSeesQueuedKeysAndReadableBytes) {
   Pty pty;
-  TerminalKeySource source(pty.slave.get());
+  TerminalKeySource source(pty.slave);
   EXPECT_FALSE(source.key_waiting());
   pty.type("pq");
   pty.wait_until_readable();
@@ -94,7 +86,7 @@ TEST(TerminalKeySource, KeyWaitingSeesQueuedKeysAndReadableBytes) {
 
 TEST(TerminalKeySource, DiscardDropsReadBytesPartialSequencesAndTheInputQueue) {
   Pty pty;
-  TerminalKeySource source(pty.slave.get());
+  TerminalKeySource source(pty.slave);
   pty.type("abc");
   EXPECT_EQ(byte_key('a'), source.next_key());  // b and c are read, not yet returned
   pty.type("def");
@@ -114,10 +106,10 @@ TEST(TerminalKeySource, DiscardDropsReadBytesPartialSequencesAndTheInputQueue) {
 
 TEST(TerminalKeySource, EndsWhenTheOtherSideCloses) {
   Pty pty;
-  TerminalKeySource source(pty.slave.get());
+  TerminalKeySource source(pty.slave);
   pty.type("k");
   EXPECT_EQ(byte_key('k'), source.next_key());
-  pty.master.close();
+  pty.close_master();
   EXPECT_EQ(std::nullopt, source.next_key());
   EXPECT_FALSE(source.key_waiting());
   EXPECT_EQ(std::nullopt, source.next_key());
@@ -125,13 +117,13 @@ TEST(TerminalKeySource, EndsWhenTheOtherSideCloses) {
 
 TEST(TerminalKeySource, EndsAfterTheKeysReadBeforeTheHangUp) {
   Pty pty;
-  TerminalKeySource source(pty.slave.get());
+  TerminalKeySource source(pty.slave);
   pty.type("\033");
   EXPECT_EQ(byte_key(27), source.next_key());  // waits out the time-out: nothing more comes
   pty.type("m\033");
   pty.wait_until_readable();
   EXPECT_EQ(byte_key('m'), source.next_key());
-  pty.master.close();
+  pty.close_master();
   EXPECT_EQ(byte_key(27), source.next_key());
   EXPECT_EQ(std::nullopt, source.next_key());
 }
@@ -148,7 +140,7 @@ TEST(TerminalKeySource, CallsOnInterruptWhenASignalBreaksTheWaitAndWaitsOn) {
   Pty pty;
   std::atomic<int> interrupts{0};
   // The first interrupt types the key that ends the wait, so no sleep decides the outcome.
-  TerminalKeySource source(pty.slave.get(), [&] {
+  TerminalKeySource source(pty.slave, [&] {
     if (interrupts++ == 0) pty.type("z");
   });
   const pthread_t reader = pthread_self();
