@@ -8,6 +8,7 @@
 #include "console/run_failure.h"
 #include "console/screen_channel.h"
 #include "tests/support/captured_stream.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/scripted_keys.h"
 
 namespace {
@@ -26,13 +27,6 @@ class RecordingDisplay final : public Display {
  private:
   const TextScreen* screen_ = nullptr;
 };
-
-std::string row_text(const TextScreen& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= 80; ++column)
-    text += static_cast<char>(screen.cell(row, column).character);
-  return text;
-}
 
 std::string padded(std::string text) {
   text.resize(80, ' ');

@@ -8,6 +8,7 @@
 #include "console/printer_channel.h"
 #include "support/captured_stream.h"
 #include "support/recording_printer.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ class PromptKeys : public KeySource {
   int reads = 0;
   int discards = 0;
 };
-
-std::string row_text(const TextScreen& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= 80; ++column) text += static_cast<char>(screen.cell(row, column).character);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 /// A run end over a redirected standard output, read back from a file.
 struct RedirectedEnd {
@@ -112,7 +106,7 @@ class ClosesBeforePrompt : public PrinterPort {
     std::string close() override {
       port.prompt_seen_at_close = false;
       for (int row = 1; row <= 25; ++row)
-        if (row_text(port.screen_, row).find("Hit any key") != std::string::npos) port.prompt_seen_at_close = true;
+        if (trimmed_row_text(port.screen_, row).find("Hit any key") != std::string::npos) port.prompt_seen_at_close = true;
       return "";
     }
     void close_from_signal_handler() noexcept override {}
@@ -136,10 +130,10 @@ TEST(RunEnd, OnTheConsoleAFailureClosesThePrinterThenPromptsForOneKey) {
   RunOutcome outcome = end.report_failure(RunFailure(Failure::out_of_paper, CallSite{}));
 
   EXPECT_FALSE(port.prompt_seen_at_close);
-  EXPECT_EQ("", row_text(screen, 3));  // the line end before the report leaves an empty line
-  EXPECT_EQ(0u, row_text(screen, 4).find("Out of paper in module CELLMAP  at address "));
-  EXPECT_EQ("", row_text(screen, 5));
-  EXPECT_EQ("Hit any key to return to system", row_text(screen, 6));
+  EXPECT_EQ("", trimmed_row_text(screen, 3));  // the line end before the report leaves an empty line
+  EXPECT_EQ(0u, trimmed_row_text(screen, 4).find("Out of paper in module CELLMAP  at address "));
+  EXPECT_EQ("", trimmed_row_text(screen, 5));
+  EXPECT_EQ("Hit any key to return to system", trimmed_row_text(screen, 6));
   EXPECT_EQ(1, keys.reads);
   EXPECT_EQ((CursorView{7, 1, true, CursorShape::start_up}), screen.cursor());
   EXPECT_EQ(27, outcome.exit_status);
@@ -155,7 +149,7 @@ TEST(RunEnd, NoPromptWhenStandardInputIsRedirected) {
   RunEnd end({screen, channel, print, printer, keys, false, true});
   end.report_failure(RunFailure(Failure::input_past_end, CallSite{}));
   EXPECT_EQ(0, keys.reads);
-  EXPECT_EQ(0u, row_text(screen, 2).find("Input past end of file in module CELLMAP"));
+  EXPECT_EQ(0u, trimmed_row_text(screen, 2).find("Input past end of file in module CELLMAP"));
 }
 
 }  // namespace

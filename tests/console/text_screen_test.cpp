@@ -7,14 +7,9 @@
 
 #include "console/run_failure.h"
 #include "console/screen_channel.h"
+#include "tests/support/screen_text.h"
 
 namespace {
-
-std::string row_text(const TextScreen& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= 80; ++column) text += static_cast<char>(screen.cell(row, column).character);
-  return text;
-}
 
 void write(TextScreen& screen, std::string_view text) { screen.put_text(text); }
 

@@ -8,6 +8,7 @@
 #include "console/screen_channel.h"
 #include "support/fake_memory.h"
 #include "support/recording_channel.h"
+#include "support/screen_text.h"
 #include "survey/sweep.h"
 
 namespace {
@@ -35,12 +36,7 @@ struct BlockReportTest : ::testing::Test {
   /// Rows 1 to 24 without their trailing blanks, up to the last row that is not empty.
   std::vector<std::string> text_rows() const {
     std::vector<std::string> rows;
-    for (int r = 1; r <= 24; ++r) {
-      std::string text;
-      for (int c = 1; c <= 80; ++c) text += static_cast<char>(screen.cell(r, c).character);
-      text.erase(text.find_last_not_of(' ') + 1);
-      rows.push_back(text);
-    }
+    for (int r = 1; r <= 24; ++r) rows.push_back(trimmed_row_text(screen, r));
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;
   }
