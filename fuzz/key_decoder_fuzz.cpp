@@ -48,10 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   KeyDecoder decoder;
   std::size_t keys = 0;
-  std::size_t bytes = 0;
   for (std::size_t i = 0; i < size; ++i) {
+    const std::size_t bytes = i + 1;  // fed so far
     keys += check_keys(decoder.feed(data[i]));
-    ++bytes;
     check(keys <= bytes && decoder.pending_bytes() < KeyDecoder::k_max_pending);
     if ((time_outs >> (i % 64) & 1) != 0) {
       keys += check_keys(decoder.flush());
