@@ -8,6 +8,7 @@
 #include "console/screen_channel.h"
 #include "support/fake_memory.h"
 #include "support/recording_channel.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -110,9 +111,7 @@ TEST_F(SweepTest, StatusLineShowsTheSegmentOnRow25AndLeavesAPendingWrapPending) 
 
   sweep(16, 16, 16);
 
-  std::string status;
-  for (int column = 1; column <= 21; ++column) status += static_cast<char>(screen.cell(25, column).character);
-  EXPECT_EQ("Testing segment 10   ", status);
+  EXPECT_EQ("Testing segment 10   ", row_text(screen, 25).substr(0, 21));
   EXPECT_EQ(80, screen.column());
   screen.put_char('y');
   EXPECT_EQ('x', screen.cell(23, 80).character);
