@@ -86,5 +86,9 @@ std::unique_ptr<PrinterPort> make_printer_port(const char* lpt1_setting,
                                                const char* timeout_setting) {
   auto timeout = is_set(timeout_setting) ? parse_timeout(timeout_setting) : k_default_timeout;
   std::string binding(is_set(lpt1_setting) ? lpt1_setting : k_default_binding);
+  // The shell would run nothing and take nothing: every printout would be lost.
+  if (binding.starts_with(k_command_prefix) &&
+      binding.find_first_not_of(" \t", k_command_prefix.size()) == std::string::npos)
+    throw std::invalid_argument("CELLMAP_LPT1 `" + binding + "` names no command after the `|`");
   return std::make_unique<Lpt1Port>(std::move(binding), timeout);
 }

@@ -15,6 +15,6 @@
 /// not_ready.
 ///
 /// Throws std::invalid_argument, with a message for the user, when the time-out is not a
-/// decimal number of seconds.
+/// decimal number of seconds, or when a `|` is followed by no command.
 std::unique_ptr<PrinterPort> make_printer_port(const char* lpt1_setting,
                                                const char* timeout_setting);

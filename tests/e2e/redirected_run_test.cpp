@@ -181,6 +181,7 @@ struct ArgumentCase {
   std::vector<std::string> arguments;
   int status;
   const char* out_start;
+  const char* unexpected;  ///< the argument a usage error names
 };
 
 class Arguments : public ::testing::TestWithParam<ArgumentCase> {};
@@ -192,15 +193,30 @@ TEST_P(Arguments, OnlyHelpAndVersionAreTaken) {
   EXPECT_EQ(GetParam().status, run.exit_status);
   EXPECT_EQ(0u, run.out.find(GetParam().out_start));
   if (GetParam().status == 2) {
+    EXPECT_EQ(0u, run.err.find(std::string("cellmap: unexpected argument '") + GetParam().unexpected + "'\n"))
+        << run.err;
     EXPECT_NE(std::string::npos, run.err.find("usage: cellmap"));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, Arguments,
-                         ::testing::Values(ArgumentCase{{"--version"}, 0, "Cellmap V1.0\n"},
-                                           ArgumentCase{{"--help"}, 0, "usage: cellmap"},
-                                           ArgumentCase{{"-x"}, 2, ""},
-                                           ArgumentCase{{"--help", "--version"}, 2, ""}));
+                         ::testing::Values(ArgumentCase{{"--version"}, 0, "Cellmap V1.0\n", ""},
+                                           ArgumentCase{{"--help"}, 0, "usage: cellmap", ""},
+                                           ArgumentCase{{"-x"}, 2, "", "-x"},
+                                           ArgumentCase{{"--help", "--version"}, 2, "", "--version"},
+                                           ArgumentCase{{"--help", "extra"}, 2, "", "extra"},
+                                           ArgumentCase{{"extra", "--help"}, 2, "", "extra"}));
+
+TEST(RedirectedRun, HelpAndVersionFailWhenStandardOutputCannotBeWritten) {
+  for (const char* option : {"--help", "--version"}) {
+    for (const char* redirection : {">/dev/full", ">&-"}) {
+      SCOPED_TRACE(std::string(option) + " " + redirection);
+      ProcessResult run = run_process({"/bin/sh", "-c", std::string("exec \"$0\" ") + option + " " + redirection, k_binary}, "");
+      EXPECT_EQ(1, run.exit_status);
+      EXPECT_EQ(0u, run.err.find("cellmap: standard output: ")) << run.err;
+    }
+  }
+}
 
 TEST(RedirectedRun, HelpFitsOnOneScreen) {
   ProcessResult run = run_process({k_binary, "--help"}, "");
@@ -209,11 +225,28 @@ TEST(RedirectedRun, HelpFitsOnOneScreen) {
     EXPECT_LE(end - start, 80u);
 }
 
-TEST(RedirectedRun, BadTimeoutIsASettingError) {
-  ProcessResult run = cellmap(k_defaults, {{"CELLMAP_LPT1_TIMEOUT", "soon"}});
+class BadSetting : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(BadSetting, StopsTheRunBeforeTheScreenIsTouched) {
+  ProcessResult run = cellmap(k_defaults, {{GetParam().first, GetParam().second}});
   EXPECT_EQ(2, run.exit_status);
   EXPECT_EQ("", run.out);
-  EXPECT_EQ(0u, run.err.find("cellmap: "));
+  EXPECT_EQ(0u, run.err.find("cellmap: ")) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find(GetParam().first)) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, BadSetting,
+                         ::testing::Values(std::pair{"CELLMAP_LPT1_TIMEOUT", "soon"},
+                                           std::pair{"CELLMAP_LPT1", "|"},
+                                           std::pair{"CELLMAP_LPT1", "|  \t "}));
+
+TEST(RedirectedRun, AnEmptyPrinterSettingIsTheDefault) {
+  const std::string printout = "\n\n\n\n\ny\n";
+  ProcessResult unset = cellmap(printout);
+  ProcessResult empty = cellmap(printout, {{"CELLMAP_LPT1", ""}});
+  EXPECT_EQ(unset.exit_status, empty.exit_status);
+  EXPECT_EQ(unset.out, empty.out);
+  EXPECT_EQ(unset.err, empty.err);
 }
 
 }  // namespace
