@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "platform/child_process.h"
 #include "platform/timed_write.h"
 #include "platform/unique_fd.h"
@@ -17,13 +19,21 @@ class CommandPrinter final : public PrinterDevice {
         timeout_(timeout) {}
 
   SendOutcome send(std::span<const std::uint8_t> bytes) override {
-    return send_outcome(write_with_timeout(input_.get(), bytes, timeout_));
+    SendOutcome outcome = send_outcome(write_with_timeout(input_.get(), bytes, timeout_));
+    if (outcome.failed && outcome.fault == PrinterFault::not_ready) stuck_ = true;
+    return outcome;
   }
 
   std::string close() override {
     input_.reset();
-    int status = child_.wait();
+    // A command that took no byte for a whole time-out has had its time already.
+    std::optional<int> ended = child_.wait_for(stuck_ ? std::chrono::milliseconds(0) : timeout_);
     std::string what = "printer command `" + command_ + "`";
+    if (!ended) {
+      child_.end();
+      return what + " did not finish after the end of its input and was ended";
+    }
+    const int status = *ended;
     if (status < 0) return {};
     if (WIFEXITED(status)) {
       if (WEXITSTATUS(status) == 0) return {};
@@ -33,17 +43,19 @@ class CommandPrinter final : public PrinterDevice {
   }
 
   void close_from_signal_handler() noexcept override {
-    // The command sees the end of its input and finishes by itself.
     input_.close();
+    // This process is ending: the command, and whatever it started, must not outlive it.
+    child_.end();
   }
 
  private:
-  // Declared before the pipe so that it is destroyed after it: the command has seen the end of
-  // its input when it is waited for.
+  // Declared before the pipe so that it is destroyed after it: a command that is still running
+  // then has seen the end of its input before it is ended.
   ChildProcess child_;
   UniqueFd input_;
   std::string command_;
   std::chrono::milliseconds timeout_;
+  bool stuck_ = false;  ///< a send timed out
 };
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/process_end.h"
 #include "support/process_runner.h"
 #include "support/temp_folder.h"
 
@@ -151,6 +152,30 @@ TEST(RedirectedRun, FailingPrintCommandIsReportedOnStandardError) {
   EXPECT_NE(std::string::npos, run.err.find("cellmap: printer command"));
   EXPECT_NE(std::string::npos, run.err.find("status 3"));
 }
+
+struct StuckCommandCase {
+  const char* answers;
+  int status;
+};
+
+class StuckPrinterCommand : public ::testing::TestWithParam<StuckCommandCase> {};
+
+// A command that never reads: a large printout times out, a small one fits in the pipe and the
+// command is still running when the run ends. Either way the run ends and the command with it.
+TEST_P(StuckPrinterCommand, IsEndedWithTheRunAndLeavesNoProcess) {
+  TempFolder folder;
+  const std::string pids = (folder.path() / "pids").string();
+  ProcessResult run = cellmap(GetParam().answers, {{"CELLMAP_LPT1", "|echo $$ > " + pids + "; exec sleep 1000"},
+                                                   {"CELLMAP_LPT1_TIMEOUT", "2"}});
+  EXPECT_EQ(GetParam().status, run.exit_status);
+  EXPECT_NE(std::string::npos, run.err.find("did not finish after the end of its input and was ended")) << run.err;
+  const std::vector<pid_t> started = pids_written(pids, 1);
+  ASSERT_EQ(1u, started.size());
+  EXPECT_TRUE(process_ends(started[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Printouts, StuckPrinterCommand,
+                         ::testing::Values(StuckCommandCase{"\n\n\ny\ny\ny\n", 24}));
 
 struct PrinterFaultCase {
   const char* device;

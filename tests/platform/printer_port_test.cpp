@@ -15,9 +15,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "support/process_end.h"
 #include "support/pty_pair.h"
 #include "support/temp_folder.h"
 
@@ -169,6 +171,55 @@ TEST_F(PrinterPortTest, AFailingCommandIsReportedByClose) {
   }
 }
 
+TEST_F(PrinterPortTest, ACommandStillRunningAtCloseIsEndedWithAllItStarted) {
+  for (bool from_signal_handler : {false, true}) {
+    SCOPED_TRACE(from_signal_handler ? "signal handler's close" : "close");
+    const fs::path pids = dir / ("pids" + std::to_string(from_signal_handler));
+    // The shell and its child ignore SIGTERM: only SIGKILL to the whole group ends them.
+    const std::string command =
+        "trap '' TERM; sleep 1000 & echo $! > '" + pids.string() + "'; echo $$ >> '" + pids.string() + "'; wait";
+    auto device = open_lpt1("|" + command);
+    ASSERT_NE(nullptr, device);
+    const std::vector<pid_t> started = pids_written(pids, 2);
+    ASSERT_EQ(2u, started.size());
+    if (from_signal_handler)
+      device->close_from_signal_handler();
+    else
+      EXPECT_EQ("printer command `" + command + "` did not finish after the end of its input and was ended",
+                device->close());
+    for (pid_t pid : started) EXPECT_TRUE(process_ends(pid)) << pid;
+  }
+}
+
+/// Runs `test` in a child process, for what changes the whole process; its exit status is
+/// the result, 77 for a test that cannot run here.
+template <typename Test>
+void in_child(Test test);
+
+TEST_F(PrinterPortTest, ACommandStartsWithDefaultSignalsNoneHeldBackInAGroupOfItsOwn) {
+  const fs::path out = dir / "out";
+  in_child([&] {
+    ::signal(SIGINT, SIG_IGN);
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &held, nullptr);
+    auto device = open_lpt1("|{ grep -E '^Sig(Blk|Ign)' /proc/self/status; echo $$; cut -d' ' -f5 /proc/$$/stat; } > '" +
+                                out.string() + "'",
+                            "5");
+    return device && device->close().empty() ? 0 : 1;
+  });
+  // Masks in hexadecimal, signal N as bit N - 1, then the shell's process id and its group.
+  std::istringstream fields(read_file(out));
+  std::string blocked_label, blocked, ignored_label, ignored, shell, group;
+  fields >> blocked_label >> blocked >> ignored_label >> ignored >> shell >> group;
+  ASSERT_EQ("SigIgn:", ignored_label) << read_file(out);
+  EXPECT_EQ(0u, std::stoull(blocked, nullptr, 16));
+  // The C library's own signals above 31 are its business.
+  EXPECT_EQ(0u, std::stoull(ignored, nullptr, 16) & 0x7FFFFFFFu) << ignored;
+  EXPECT_EQ(shell, group);
+}
+
 TEST_F(PrinterPortTest, AFileBindingCreatesTheFileAndAppends) {
   fs::path out = dir / "out.prn";
   mode_t before = ::umask(022);
@@ -216,8 +267,6 @@ TEST_F(PrinterPortTest, ASignalHandlerCloseWritesWhatTheFileHasTaken) {
   EXPECT_EQ("taken", read_file(out));
 }
 
-/// Runs `test` in a child process, for what changes the whole process; its exit status is
-/// the result, 77 for a test that cannot run here.
 template <typename Test>
 void in_child(Test test) {
   pid_t child = ::fork();
