@@ -45,7 +45,12 @@ RunOutcome RunEnd::report_break() {
 
 RunOutcome RunEnd::finish_run(int exit_status) {
   RunOutcome outcome{exit_status, {}};
-  if (std::string problem = parts_.printer.close(); !problem.empty()) outcome.problems.push_back(problem);
+  if (std::string problem = parts_.printer.close(); !problem.empty()) {
+    outcome.problems.push_back(problem);
+    // The device took the bytes and then failed them (a spooler that failed): the printout is
+    // lost, which a run that has not failed otherwise must not report as success.
+    if (outcome.exit_status == 0) outcome.exit_status = static_cast<int>(Failure::device_io_error);
+  }
   if (exit_status != 0 && parts_.stdin_is_console && parts_.stdout_is_console) prompt_for_key();
   parts_.screen.finish();
   parts_.screen.present();

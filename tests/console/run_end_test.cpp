@@ -82,15 +82,40 @@ TEST(RunEnd, BreakWritesItsTextWhereTheCursorStandsAndDropsTypeAhead) {
 
 TEST(RunEnd, NormalEndWritesNothingAndClosesThePrinter) {
   RedirectedEnd run;
-  run.port.close_text = "printer command `lp` exited with status 1";
   run.print.route_to_printer();
   run.print.print_item("x", Separator::line_end);
   RunOutcome outcome = run.end.end_program();
   EXPECT_EQ("", run.output());
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_TRUE(run.port.closed);
+  EXPECT_TRUE(outcome.problems.empty());
+}
+
+struct CloseProblemCase {
+  const char* end;  ///< "normal", "failure" or "break"
+  int status;
+};
+
+class PrinterCloseProblem : public ::testing::TestWithParam<CloseProblemCase> {};
+
+// The printout was lost after the device took it: a run that would succeed fails with Device
+// I/O error, and a run that failed or was broken keeps its own status.
+TEST_P(PrinterCloseProblem, IsReportedAndFailsARunThatSucceeded) {
+  RedirectedEnd run;
+  run.port.close_text = "printer command `lp` exited with status 1";
+  run.print.route_to_printer();
+  run.print.print_item("x", Separator::line_end);
+  const std::string end = GetParam().end;
+  RunOutcome outcome = end == "normal"  ? run.end.end_program()
+                       : end == "break" ? run.end.report_break()
+                                        : run.end.report_failure(RunFailure(Failure::device_timeout, CallSite{}));
+  EXPECT_EQ(GetParam().status, outcome.exit_status);
   EXPECT_EQ(std::vector<std::string>{"printer command `lp` exited with status 1"}, outcome.problems);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, PrinterCloseProblem,
+                         ::testing::Values(CloseProblemCase{"normal", 57}, CloseProblemCase{"failure", 24},
+                                           CloseProblemCase{"break", 130}));
 
 /// The printer port of a console run: it checks, as it closes, that no prompt is shown yet.
 class ClosesBeforePrompt : public PrinterPort {

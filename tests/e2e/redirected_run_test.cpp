@@ -146,12 +146,22 @@ TEST(RedirectedRun, PrintoutThroughACommandReachesItsInput) {
             read_file(paper));
 }
 
-TEST(RedirectedRun, FailingPrintCommandIsReportedOnStandardError) {
-  ProcessResult run = cellmap("\n\n\n\n\ny\n", {{"CELLMAP_LPT1", "|cat >/dev/null; exit 3"}});
-  EXPECT_EQ(0, run.exit_status);  // the report itself was written
-  EXPECT_NE(std::string::npos, run.err.find("cellmap: printer command"));
-  EXPECT_NE(std::string::npos, run.err.find("status 3"));
+class FailingPrintCommand : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(FailingPrintCommand, FailsTheRunWithDeviceIOErrorAndSaysWhy) {
+  ProcessResult run = cellmap("\n\n\n\n\ny\n", {{"CELLMAP_LPT1", GetParam().first}});
+  // Whether a command that fails early also fails a send of the run is a race; the status is
+  // Device I/O error either way.
+  EXPECT_EQ(57, run.exit_status);
+  EXPECT_NE(std::string::npos,
+            run.err.find(std::string("cellmap: printer command `") + (GetParam().first + 1) + "` " + GetParam().second + "\n"))
+      << run.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, FailingPrintCommand,
+                         ::testing::Values(std::pair{"|cat >/dev/null; exit 3", "exited with status 3"},
+                                           std::pair{"|cat >/dev/full", "exited with status 1"},
+                                           std::pair{"|cat >/dev/null; kill -9 $$", "was killed by signal 9"}));
 
 struct StuckCommandCase {
   const char* answers;
@@ -175,7 +185,8 @@ TEST_P(StuckPrinterCommand, IsEndedWithTheRunAndLeavesNoProcess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Printouts, StuckPrinterCommand,
-                         ::testing::Values(StuckCommandCase{"\n\n\ny\ny\ny\n", 24}));
+                         ::testing::Values(StuckCommandCase{"\n\n\n\n\ny\n", 57},
+                                           StuckCommandCase{"\n\n\ny\ny\ny\n", 24}));
 
 struct PrinterFaultCase {
   const char* device;
