@@ -33,6 +33,9 @@ class PrinterChannel final : public OutputChannel {
   /// Closes the device if it is open, sending nothing. Returns the device's text for standard
   /// error (a spooler command that failed), or an empty text.
   std::string close();
+  /// Why the device could not be opened or failed a send, for standard error: the binding and
+  /// the system's reason. Empty while nothing failed.
+  const std::string& failure_reason() const noexcept { return failure_reason_; }
   /// For a handler of a fatal signal: the device's async-signal-safe close, if one is open.
   void close_from_signal_handler() noexcept;
 
@@ -52,6 +55,7 @@ class PrinterChannel final : public OutputChannel {
   PrinterPort& port_;
   std::unique_ptr<PrinterDevice> device_;
   std::optional<Failure> failure_;
+  std::string failure_reason_;
   // The bytes staged for one send; a long text is sent in several, each stopping at a failure.
   static constexpr std::size_t k_stage_size = 256;
   std::array<std::uint8_t, k_stage_size> staged_;

@@ -45,6 +45,7 @@ RunOutcome RunEnd::report_break() {
 
 RunOutcome RunEnd::finish_run(int exit_status) {
   RunOutcome outcome{exit_status, {}};
+  if (const std::string& reason = parts_.printer.failure_reason(); !reason.empty()) outcome.problems.push_back(reason);
   if (std::string problem = parts_.printer.close(); !problem.empty()) {
     outcome.problems.push_back(problem);
     // The device took the bytes and then failed them (a spooler that failed): the printout is

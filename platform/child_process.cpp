@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 
 extern char** environ;
 
@@ -36,7 +37,7 @@ class SpawnSetup {
 };
 }  // namespace
 
-std::optional<ChildProcess> ChildProcess::start_shell(const std::string& command, int input) {
+ChildProcess ChildProcess::start_shell(const std::string& command, int input) {
   SpawnSetup setup;
   // This process ignores SIGINT and SIGPIPE and may hold signals back for a moment; the
   // command must get the signals a command run from a shell gets.
@@ -58,8 +59,8 @@ std::optional<ChildProcess> ChildProcess::start_shell(const std::string& command
   std::string text = command;
   char* argv[] = {shell, dash_c, text.data(), nullptr};
   pid_t pid = -1;
-  if (posix_spawn(&pid, shell, &setup.actions, &setup.attributes, argv, environ) != 0)
-    return std::nullopt;
+  if (int error = posix_spawn(&pid, shell, &setup.actions, &setup.attributes, argv, environ); error != 0)
+    throw std::system_error(error, std::generic_category(), "cannot start /bin/sh");
   return ChildProcess(pid);
 }
 

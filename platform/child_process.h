@@ -16,8 +16,9 @@ class ChildProcess {
 
   /// Starts `/bin/sh -c command` in a new process group, with `input` as its standard input,
   /// this process's standard error as its standard output and error, every signal at its
-  /// default action and none blocked. Returns nothing when the shell cannot be started.
-  static std::optional<ChildProcess> start_shell(const std::string& command, int input);
+  /// default action and none blocked. Throws std::system_error when the shell cannot be
+  /// started.
+  static ChildProcess start_shell(const std::string& command, int input);
 
   ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_.exchange(-1)) {}
   ChildProcess& operator=(ChildProcess&&) = delete;

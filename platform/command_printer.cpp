@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
+#include <system_error>
 
 #include "platform/child_process.h"
 #include "platform/timed_write.h"
@@ -62,12 +64,11 @@ class CommandPrinter final : public PrinterDevice {
 std::unique_ptr<PrinterDevice> start_command_printer(const std::string& command,
                                                      std::chrono::milliseconds timeout) {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return nullptr;
+  if (::pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
   UniqueFd read_end(ends[0]);
   UniqueFd write_end(ends[1]);
-  if (::fcntl(write_end.get(), F_SETFL, O_NONBLOCK) != 0) return nullptr;
-  auto child = ChildProcess::start_shell(command, read_end.get());
-  if (!child) return nullptr;
-  return std::make_unique<CommandPrinter>(std::move(*child), std::move(write_end), command,
-                                          timeout);
+  if (::fcntl(write_end.get(), F_SETFL, O_NONBLOCK) != 0)
+    throw std::system_error(errno, std::generic_category(), "pipe");
+  ChildProcess child = ChildProcess::start_shell(command, read_end.get());
+  return std::make_unique<CommandPrinter>(std::move(child), std::move(write_end), command, timeout);
 }

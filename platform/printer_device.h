@@ -12,6 +12,8 @@ struct SendOutcome {
   std::size_t taken = 0;
   bool failed = false;
   PrinterFault fault = PrinterFault::unclassified;
+  /// Why it failed: the system's errno, ETIMEDOUT past the time-out, 0 for no reason given.
+  int error = 0;
 };
 
 /// An open printer. Closing it (destruction or close()) sends nothing.
@@ -29,10 +31,19 @@ class PrinterDevice {
   virtual void close_from_signal_handler() noexcept = 0;
 };
 
+/// What became of an open: the device, or why there is none.
+struct OpenOutcome {
+  std::unique_ptr<PrinterDevice> device;
+  /// Without a device, the text for standard error that names the binding and the reason.
+  std::string problem;
+};
+
 /// The printer port "LPT1": opens its device when the first byte is to be printed.
 class PrinterPort {
  public:
   virtual ~PrinterPort() = default;
-  /// Opens the device. Returns nothing when it cannot be had ("Device unavailable").
-  virtual std::unique_ptr<PrinterDevice> open() = 0;
+  /// Opens the device. Without a device in the outcome it cannot be had ("Device unavailable").
+  virtual OpenOutcome open() = 0;
+  /// The text for standard error on a failed send of the device: the binding and the reason.
+  virtual std::string send_problem(const SendOutcome& failed) const = 0;
 };

@@ -6,8 +6,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 #include "platform/timed_write.h"
 
@@ -58,10 +60,11 @@ std::unique_ptr<PrinterDevice> open_stream_printer(UniqueFd fd, const struct sta
     saved = settings;
     // Bytes must pass unchanged: no LF to CR LF, no tab expansion.
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    if (::tcsetattr(fd.get(), TCSANOW, &settings) != 0) return nullptr;
+    if (::tcsetattr(fd.get(), TCSANOW, &settings) != 0)
+      throw std::system_error(errno, std::generic_category(), "cannot switch the terminal to raw output");
   }
   if (S_ISCHR(info.st_mode) && major(info.st_rdev) == k_lp_major &&
       ::ioctl(fd.get(), LPABORT, 1) != 0)
-    return nullptr;
+    throw std::system_error(errno, std::generic_category(), "cannot make the port report faults");
   return std::make_unique<StreamPrinter>(std::move(fd), saved, std::move(name), timeout);
 }

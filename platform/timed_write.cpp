@@ -62,6 +62,6 @@ WriteResult write_with_timeout(int fd, std::span<const std::uint8_t> bytes,
 }
 
 SendOutcome send_outcome(const WriteResult& result) noexcept {
-  if (result.complete) return {result.written, false, PrinterFault::unclassified};
-  return {result.written, true, printer_fault_from_errno(result.error)};
+  if (result.complete) return {result.written, false, PrinterFault::unclassified, 0};
+  return {result.written, true, printer_fault_from_errno(result.error), result.error};
 }

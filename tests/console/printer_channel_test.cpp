@@ -148,6 +148,7 @@ TEST_F(PrinterChannelTest, ADeviceThatCannotBeOpenedIsUnavailable) {
   EXPECT_EQ(Failure::device_unavailable, failure_of([&] { channel.put_text("abc", site); }));
   EXPECT_EQ(Failure::device_unavailable, failure_of([&] { channel.end_line(site); }));
   EXPECT_EQ(1, printer.opens);
+  EXPECT_EQ("printer test: refused", channel.failure_reason());
   EXPECT_EQ("", channel.close());
 }
 
@@ -176,10 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{PrinterFault::unclassified, Failure::device_unavailable}));
 
 TEST_F(PrinterChannelTest, NothingReachesTheDeviceAfterAFailedByte) {
+  EXPECT_EQ("", channel.failure_reason());
   printer.fail_at = 5;
   printer.fault = PrinterFault::out_of_paper;
+  printer.error = 28;
   EXPECT_EQ(Failure::out_of_paper, failure_of([&] { channel.put_text("abcdefgh", site); }));
   EXPECT_EQ("abcde", printer.paper);
+  EXPECT_EQ("printer test: error 28", channel.failure_reason());
   int sends = printer.sends;
 
   printer.fail_at.reset();

@@ -113,6 +113,22 @@ TEST_P(PrinterCloseProblem, IsReportedAndFailsARunThatSucceeded) {
   EXPECT_EQ(std::vector<std::string>{"printer command `lp` exited with status 1"}, outcome.problems);
 }
 
+TEST(RunEnd, WhyThePrinterFailedComesBeforeWhatItsCloseShowed) {
+  RedirectedEnd run;
+  run.port.fail_at = 0;
+  run.port.error = 32;
+  run.port.close_text = "printer command `lp` exited with status 1";
+  RunOutcome outcome;
+  try {
+    run.printer_channel.put_char('x', CallSite{});
+  } catch (const RunFailure& failure) {
+    outcome = run.end.report_failure(failure);
+  }
+  EXPECT_EQ(24, outcome.exit_status);
+  EXPECT_EQ((std::vector<std::string>{"printer test: error 32", "printer command `lp` exited with status 1"}),
+            outcome.problems);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ends, PrinterCloseProblem,
                          ::testing::Values(CloseProblemCase{"normal", 57}, CloseProblemCase{"failure", 24},
                                            CloseProblemCase{"break", 130}));
@@ -121,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Ends, PrinterCloseProblem,
 class ClosesBeforePrompt : public PrinterPort {
  public:
   explicit ClosesBeforePrompt(const TextScreen& screen) : screen_(screen) {}
-  std::unique_ptr<PrinterDevice> open() override { return std::make_unique<Device>(*this); }
+  OpenOutcome open() override { return {std::make_unique<Device>(*this), {}}; }
+  std::string send_problem(const SendOutcome&) const override { return {}; }
   bool prompt_seen_at_close = true;
 
  private:

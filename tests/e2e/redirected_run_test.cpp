@@ -1,7 +1,10 @@
 // The program as scripts use it: answers piped in, the report read from standard output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -192,21 +195,39 @@ struct PrinterFaultCase {
   const char* device;
   int status;
   const char* text;
+  const char* reason;  ///< what standard error says after "cellmap: printer DEVICE: "
 };
 
 class PrinterFault : public ::testing::TestWithParam<PrinterFaultCase> {};
 
-TEST_P(PrinterFault, EndsTheRunAfterTheScreenCopyOfTheStatement) {
+TEST_P(PrinterFault, EndsTheRunAfterTheScreenCopyOfTheStatementAndSaysWhy) {
   ProcessResult run = cellmap("\n\n\n\n\ny\n", {{"CELLMAP_LPT1", GetParam().device}});
   EXPECT_EQ(GetParam().status, run.exit_status);
   // The screen copy of the failing statement is already out: the block start.
   std::string line = std::string("A000:0   -\r\n") + GetParam().text + " in module CELLMAP  at address ";
   EXPECT_NE(std::string::npos, run.out.find("Testing segment A000" + line)) << run.out.substr(run.out.size() - 200);
+  EXPECT_EQ(std::string("cellmap: printer ") + GetParam().device + ": " + GetParam().reason + "\n", run.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, PrinterFault,
-                         ::testing::Values(PrinterFaultCase{"/nonexistent/lp0", 68, "Device unavailable"},
-                                           PrinterFaultCase{"/dev/full", 27, "Out of paper"}));
+INSTANTIATE_TEST_SUITE_P(
+    Devices, PrinterFault,
+    ::testing::Values(PrinterFaultCase{"/nonexistent/lp0", 68, "Device unavailable", "No such file or directory"},
+                      PrinterFaultCase{"file:/nonexistent/paper", 68, "Device unavailable", "No such file or directory"},
+                      PrinterFaultCase{"/", 68, "Device unavailable", "Is a directory"},
+                      PrinterFaultCase{"/dev/full", 27, "Out of paper", "No space left on device"}));
+
+TEST(RedirectedRun, AFifoThatIsNeverReadTimesOutAndSaysSo) {
+  TempFolder folder;
+  const std::string fifo = (folder.path() / "lpt1").string();
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // held open, never read
+  ASSERT_LE(0, reader);
+  ProcessResult run = cellmap("\n\n\ny\ny\ny\n", {{"CELLMAP_LPT1", fifo}, {"CELLMAP_LPT1_TIMEOUT", "1"}});
+  ::close(reader);
+  EXPECT_EQ(24, run.exit_status);
+  EXPECT_NE(std::string::npos, run.out.find("\r\nDevice timeout in module CELLMAP  at address "));
+  EXPECT_EQ("cellmap: printer " + fifo + ": took no byte for 1 second (CELLMAP_LPT1_TIMEOUT)\n", run.err);
+}
 
 TEST(RedirectedRun, NoPrintoutNeverTouchesThePrinter) {
   ProcessResult run = cellmap(k_defaults, {{"CELLMAP_LPT1", "/nonexistent/lp0"}});
@@ -283,6 +304,10 @@ TEST(RedirectedRun, AnEmptyPrinterSettingIsTheDefault) {
   EXPECT_EQ(unset.exit_status, empty.exit_status);
   EXPECT_EQ(unset.out, empty.out);
   EXPECT_EQ(unset.err, empty.err);
+  if (!std::filesystem::exists("/dev/lp0")) {
+    EXPECT_EQ(68, empty.exit_status);
+    EXPECT_EQ("cellmap: printer /dev/lp0: No such file or directory\n", empty.err);
+  }
 }
 
 }  // namespace

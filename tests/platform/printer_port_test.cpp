@@ -62,20 +62,49 @@ class PrinterPortTest : public ::testing::Test {
 
   static std::unique_ptr<PrinterDevice> open_lpt1(const std::string& binding,
                                                   const char* timeout = "0.2") {
-    return make_printer_port(binding.c_str(), timeout)->open();
+    return make_printer_port(binding.c_str(), timeout)->open().device;
   }
 
   TempFolder folder{"printer_port_test"};
   const fs::path& dir = folder.path();
 };
 
-TEST_F(PrinterPortTest, WhatCannotBeOpenedIsUnavailable) {
+TEST_F(PrinterPortTest, WhatCannotBeOpenedIsUnavailableAndSaysWhy) {
   ::mkfifo((dir / "fifo").c_str(), 0600);
   fs::create_directory(dir / "folder");
-  for (std::string binding : {(dir / "missing").string(), (dir / "fifo").string(),
-                              (dir / "folder").string(), "file:" + (dir / "no/such").string()}) {
+  const struct {
+    std::string binding;
+    std::string reason;
+  } cases[] = {
+      {(dir / "missing").string(), "No such file or directory"},
+      {(dir / "fifo").string(), "nothing reads the FIFO: No such device or address"},
+      {(dir / "folder").string(), "Is a directory"},
+      {"file:" + (dir / "no/such").string(), "No such file or directory"},
+  };
+  for (const auto& [binding, reason] : cases) {
     SCOPED_TRACE(binding);
-    EXPECT_EQ(nullptr, open_lpt1(binding));
+    OpenOutcome opened = make_printer_port(binding.c_str(), nullptr)->open();
+    EXPECT_EQ(nullptr, opened.device);
+    EXPECT_EQ("printer " + binding + ": " + reason, opened.problem);
+  }
+}
+
+TEST_F(PrinterPortTest, AFailedSendSaysWhy) {
+  const struct {
+    const char* timeout;
+    int error;
+    std::string reason;
+  } cases[] = {
+      {"2", ETIMEDOUT, "took no byte for 2 seconds (CELLMAP_LPT1_TIMEOUT)"},
+      {"1", ETIMEDOUT, "took no byte for 1 second (CELLMAP_LPT1_TIMEOUT)"},
+      {"0.25", ETIMEDOUT, "took no byte for 0.25 seconds (CELLMAP_LPT1_TIMEOUT)"},
+      {"30", ENOSPC, "No space left on device"},
+      {"30", 0, "took no byte and gave no reason"},
+  };
+  for (const auto& [timeout, error, reason] : cases) {
+    SCOPED_TRACE(reason);
+    auto port = make_printer_port("/dev/lp9", timeout);
+    EXPECT_EQ("printer /dev/lp9: " + reason, port->send_problem({0, true, PrinterFault::unclassified, error}));
   }
 }
 
@@ -83,9 +112,9 @@ TEST_F(PrinterPortTest, NothingIsOpenedOrStartedBeforeOpen) {
   auto file = make_printer_port(("file:" + (dir / "out").string()).c_str(), nullptr);
   auto command = make_printer_port(("|touch " + (dir / "started").string()).c_str(), nullptr);
   EXPECT_FALSE(fs::exists(dir / "out"));
-  EXPECT_NE(nullptr, file->open());
+  EXPECT_NE(nullptr, file->open().device);
   EXPECT_TRUE(fs::exists(dir / "out"));
-  EXPECT_EQ("", command->open()->close());
+  EXPECT_EQ("", command->open().device->close());
   EXPECT_TRUE(fs::exists(dir / "started"));
 }
 
@@ -306,7 +335,7 @@ int fill_small_disk(const fs::path& mount_point) {
       ::mount("cellmap-test", mount_point.c_str(), "tmpfs", 0, "size=4m") != 0)
     return 77;
   fs::path out = mount_point / "out.prn";
-  auto device = make_printer_port(("file:" + out.string()).c_str(), "0.2")->open();
+  auto device = make_printer_port(("file:" + out.string()).c_str(), "0.2")->open().device;
   if (!device) return 1;
   std::string line = std::string(98, 'x') + "\r\n";
   std::string taken;

@@ -20,13 +20,18 @@ class RecordingPrinter : public PrinterPort {
   /// The device takes this many bytes in all, then fails every send with `fault`.
   std::optional<std::size_t> fail_at;
   PrinterFault fault = PrinterFault::not_ready;
+  int error = 0;
   /// What the device's close() returns.
   std::string close_text;
 
-  std::unique_ptr<PrinterDevice> open() override {
+  OpenOutcome open() override {
     ++opens;
-    if (refuse_open) return nullptr;
-    return std::make_unique<Device>(*this);
+    if (refuse_open) return {nullptr, "printer test: refused"};
+    return {std::make_unique<Device>(*this), {}};
+  }
+  /// "printer test: error N".
+  std::string send_problem(const SendOutcome& failed) const override {
+    return "printer test: error " + std::to_string(failed.error);
   }
 
  private:
@@ -38,7 +43,7 @@ class RecordingPrinter : public PrinterPort {
       SendOutcome outcome;
       for (std::uint8_t b : bytes) {
         if (port_.fail_at && port_.paper.size() >= *port_.fail_at)
-          return {outcome.taken, true, port_.fault};
+          return {outcome.taken, true, port_.fault, port_.error};
         port_.paper += static_cast<char>(b);
         ++outcome.taken;
       }
