@@ -100,7 +100,7 @@ void PrinterChannel::send_staged(const CallSite& site) {
 void PrinterChannel::send(std::span<const std::uint8_t> bytes, const CallSite& site) {
   if (failure_) fail(*failure_, site);
   if (!device_) {
-    OpenOutcome opened = port_.open();
+    OpenOutcome opened = port_.open(before_wait_);
     if (!opened.device) {
       failure_reason_ = std::move(opened.problem);
       fail(Failure::device_unavailable, site);

@@ -19,8 +19,10 @@
 /// more reaches the device, and every later byte raises the same failure.
 class PrinterChannel final : public OutputChannel {
  public:
-  /// The port must outlive the channel.
-  explicit PrinterChannel(PrinterPort& port) noexcept : port_(port) {}
+  /// The port must outlive the channel, and so must `before_wait`, which the device tells
+  /// before it holds the run up.
+  PrinterChannel(PrinterPort& port, PrinterWaitListener& before_wait) noexcept
+      : port_(port), before_wait_(before_wait) {}
 
   int column() const override { return column_; }
   int width() const override { return k_width; }
@@ -53,6 +55,7 @@ class PrinterChannel final : public OutputChannel {
   [[noreturn]] void fail(Failure failure, const CallSite& site);
 
   PrinterPort& port_;
+  PrinterWaitListener& before_wait_;
   std::unique_ptr<PrinterDevice> device_;
   std::optional<Failure> failure_;
   std::string failure_reason_;

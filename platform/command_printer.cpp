@@ -16,20 +16,25 @@ namespace {
 class CommandPrinter final : public PrinterDevice {
  public:
   CommandPrinter(ChildProcess child, UniqueFd input, std::string command,
-                 std::chrono::milliseconds timeout) noexcept
+                 std::chrono::milliseconds timeout, PrinterWaitListener& before_wait) noexcept
       : child_(std::move(child)), input_(std::move(input)), command_(std::move(command)),
-        timeout_(timeout) {}
+        timeout_(timeout), before_wait_(before_wait) {}
 
   SendOutcome send(std::span<const std::uint8_t> bytes) override {
-    SendOutcome outcome = send_outcome(write_with_timeout(input_.get(), bytes, timeout_));
+    SendOutcome outcome =
+        send_outcome(write_with_timeout(input_.get(), bytes, timeout_, &before_wait_));
     if (outcome.failed && outcome.fault == PrinterFault::not_ready) stuck_ = true;
     return outcome;
   }
 
   std::string close() override {
     input_.reset();
-    // A command that took no byte for a whole time-out has had its time already.
-    std::optional<int> ended = child_.wait_for(stuck_ ? std::chrono::milliseconds(0) : timeout_);
+    std::optional<int> ended = child_.wait_for(std::chrono::milliseconds(0));
+    if (!ended) {
+      before_wait_.before_wait();
+      // A command that took no byte for a whole time-out has had its time already.
+      if (!stuck_) ended = child_.wait_for(timeout_);
+    }
     std::string what = "printer command `" + command_ + "`";
     if (!ended) {
       child_.end();
@@ -57,12 +62,14 @@ class CommandPrinter final : public PrinterDevice {
   UniqueFd input_;
   std::string command_;
   std::chrono::milliseconds timeout_;
+  PrinterWaitListener& before_wait_;
   bool stuck_ = false;  ///< a send timed out
 };
 }  // namespace
 
 std::unique_ptr<PrinterDevice> start_command_printer(const std::string& command,
-                                                     std::chrono::milliseconds timeout) {
+                                                     std::chrono::milliseconds timeout,
+                                                     PrinterWaitListener& before_wait) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
   UniqueFd read_end(ends[0]);
@@ -70,5 +77,6 @@ std::unique_ptr<PrinterDevice> start_command_printer(const std::string& command,
   if (::fcntl(write_end.get(), F_SETFL, O_NONBLOCK) != 0)
     throw std::system_error(errno, std::generic_category(), "pipe");
   ChildProcess child = ChildProcess::start_shell(command, read_end.get());
-  return std::make_unique<CommandPrinter>(std::move(child), std::move(write_end), command, timeout);
+  return std::make_unique<CommandPrinter>(std::move(child), std::move(write_end), command, timeout,
+                                          before_wait);
 }

@@ -31,6 +31,17 @@ class PrinterDevice {
   virtual void close_from_signal_handler() noexcept = 0;
 };
 
+/// Told when the printer is about to hold the run up: a send or a close is going to wait for a
+/// device that does not take its bytes or has not finished. What the user is shown must be
+/// brought up to date then, since the wait may last the whole time-out.
+class PrinterWaitListener {
+ public:
+  virtual void before_wait() = 0;
+
+ protected:
+  ~PrinterWaitListener() = default;
+};
+
 /// What became of an open: the device, or why there is none.
 struct OpenOutcome {
   std::unique_ptr<PrinterDevice> device;
@@ -43,7 +54,8 @@ class PrinterPort {
  public:
   virtual ~PrinterPort() = default;
   /// Opens the device. Without a device in the outcome it cannot be had ("Device unavailable").
-  virtual OpenOutcome open() = 0;
+  /// The device tells `before_wait`, which must outlive it, before it waits.
+  virtual OpenOutcome open(PrinterWaitListener& before_wait) = 0;
   /// The text for standard error on a failed send of the device: the binding and the reason.
   virtual std::string send_problem(const SendOutcome& failed) const = 0;
 };

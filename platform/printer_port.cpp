@@ -51,7 +51,8 @@ std::chrono::milliseconds parse_timeout(std::string_view text) {
 /// for what it is. Throws std::runtime_error, std::system_error with the system's error, when
 /// it cannot be had.
 std::unique_ptr<PrinterDevice> open_path(const std::string& path, bool create,
-                                         std::chrono::milliseconds timeout) {
+                                         std::chrono::milliseconds timeout,
+                                         PrinterWaitListener& before_wait) {
   // Non-blocking: a FIFO without a reader fails at once, and no device is waited for here.
   int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0);
   UniqueFd fd(::open(path.c_str(), flags, 0644));
@@ -65,7 +66,7 @@ std::unique_ptr<PrinterDevice> open_path(const std::string& path, bool create,
   if (::fstat(fd.get(), &info) != 0) throw std::system_error(errno, std::generic_category());
   if (S_ISREG(info.st_mode)) return open_file_printer(std::move(fd), info.st_size, path, timeout);
   if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))
-    return open_stream_printer(std::move(fd), info, path, timeout);
+    return open_stream_printer(std::move(fd), info, path, timeout, before_wait);
   throw std::runtime_error("not a character device, FIFO or regular file");
 }
 
@@ -87,9 +88,9 @@ class Lpt1Port final : public PrinterPort {
   Lpt1Port(std::string binding, std::chrono::milliseconds timeout)
       : binding_(std::move(binding)), timeout_(timeout) {}
 
-  OpenOutcome open() override {
+  OpenOutcome open(PrinterWaitListener& before_wait) override {
     try {
-      return {open_device(), {}};
+      return {open_device(before_wait), {}};
     } catch (const std::runtime_error& error) {
       return {nullptr, "printer " + binding_ + ": " + error.what()};
     }
@@ -104,13 +105,15 @@ class Lpt1Port final : public PrinterPort {
   }
 
  private:
-  std::unique_ptr<PrinterDevice> open_device() const {
+  std::unique_ptr<PrinterDevice> open_device(PrinterWaitListener& before_wait) const {
     std::string_view binding = binding_;
     if (binding.starts_with(k_command_prefix))
-      return start_command_printer(std::string(binding.substr(k_command_prefix.size())), timeout_);
+      return start_command_printer(std::string(binding.substr(k_command_prefix.size())), timeout_,
+                                   before_wait);
     if (binding.starts_with(k_file_prefix))
-      return open_path(std::string(binding.substr(k_file_prefix.size())), true, timeout_);
-    return open_path(binding_, false, timeout_);
+      return open_path(std::string(binding.substr(k_file_prefix.size())), true, timeout_,
+                       before_wait);
+    return open_path(binding_, false, timeout_, before_wait);
   }
 
   std::string binding_;

@@ -20,12 +20,13 @@ constexpr unsigned k_lp_major = 6;
 class StreamPrinter final : public PrinterDevice {
  public:
   StreamPrinter(UniqueFd fd, std::optional<termios> saved, std::string name,
-                std::chrono::milliseconds timeout) noexcept
-      : fd_(std::move(fd)), saved_(saved), name_(std::move(name)), timeout_(timeout) {}
+                std::chrono::milliseconds timeout, PrinterWaitListener& before_wait) noexcept
+      : fd_(std::move(fd)), saved_(saved), name_(std::move(name)), timeout_(timeout),
+        before_wait_(before_wait) {}
   ~StreamPrinter() override { restore(fd_.get()); }
 
   SendOutcome send(std::span<const std::uint8_t> bytes) override {
-    return send_outcome(write_with_timeout(fd_.get(), bytes, timeout_));
+    return send_outcome(write_with_timeout(fd_.get(), bytes, timeout_, &before_wait_));
   }
 
   std::string close() override {
@@ -49,12 +50,14 @@ class StreamPrinter final : public PrinterDevice {
   std::optional<termios> saved_;  ///< a terminal's settings before raw output
   std::string name_;
   std::chrono::milliseconds timeout_;
+  PrinterWaitListener& before_wait_;
 };
 }  // namespace
 
 std::unique_ptr<PrinterDevice> open_stream_printer(UniqueFd fd, const struct stat& info,
                                                    std::string name,
-                                                   std::chrono::milliseconds timeout) {
+                                                   std::chrono::milliseconds timeout,
+                                                   PrinterWaitListener& before_wait) {
   std::optional<termios> saved;
   if (termios settings; ::tcgetattr(fd.get(), &settings) == 0) {
     saved = settings;
@@ -66,5 +69,6 @@ std::unique_ptr<PrinterDevice> open_stream_printer(UniqueFd fd, const struct sta
   if (S_ISCHR(info.st_mode) && major(info.st_rdev) == k_lp_major &&
       ::ioctl(fd.get(), LPABORT, 1) != 0)
     throw std::system_error(errno, std::generic_category(), "cannot make the port report faults");
-  return std::make_unique<StreamPrinter>(std::move(fd), saved, std::move(name), timeout);
+  return std::make_unique<StreamPrinter>(std::move(fd), saved, std::move(name), timeout,
+                                         before_wait);
 }

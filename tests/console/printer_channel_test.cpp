@@ -16,7 +16,8 @@ const std::string k_line_end = "\r\n";
 
 struct PrinterChannelTest : ::testing::Test {
   RecordingPrinter printer;
-  PrinterChannel channel{printer};
+  CountingWaitListener waits;
+  PrinterChannel channel{printer, waits};
   CallSite site;
 
   /// Prints and returns the failure number raised, or nothing.
@@ -65,7 +66,7 @@ class ColumnRule : public PrinterChannelTest, public ::testing::WithParamInterfa
 TEST_P(ColumnRule, CountsPrintableBytesAndFollowsEveryCarriageReturnWithALineFeed) {
   const ColumnCase& expected = GetParam();
   RecordingPrinter by_char;
-  PrinterChannel by_char_channel{by_char};
+  PrinterChannel by_char_channel{by_char, waits};
   channel.put_text(expected.text, site);
   for (char c : expected.text) by_char_channel.put_char(static_cast<std::uint8_t>(c), site);
 

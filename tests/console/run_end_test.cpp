@@ -31,10 +31,10 @@ struct RedirectedEnd {
 
   TextScreen screen;
   RecordingPrinter port;
-  PrinterChannel printer_channel{port};
   PromptKeys keys;
   CapturedStream stream;
   ScreenChannel channel{screen, &stream.writer()};
+  PrinterChannel printer_channel{port, channel};
   PrintState print{channel, printer_channel};
   RunEnd end{RunEnd::Parts{screen, channel, print, printer_channel, keys, true, false}};
 };
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, PrinterCloseProblem,
 class ClosesBeforePrompt : public PrinterPort {
  public:
   explicit ClosesBeforePrompt(const TextScreen& screen) : screen_(screen) {}
-  OpenOutcome open() override { return {std::make_unique<Device>(*this), {}}; }
+  OpenOutcome open(PrinterWaitListener&) override { return {std::make_unique<Device>(*this), {}}; }
   std::string send_problem(const SendOutcome&) const override { return {}; }
   bool prompt_seen_at_close = true;
 
@@ -160,8 +160,8 @@ class ClosesBeforePrompt : public PrinterPort {
 TEST(RunEnd, OnTheConsoleAFailureClosesThePrinterThenPromptsForOneKey) {
   TextScreen screen;
   ClosesBeforePrompt port(screen);
-  PrinterChannel printer(port);
   ScreenChannel channel(screen, nullptr);
+  PrinterChannel printer(port, channel);
   PrintState print(channel, printer);
   PromptKeys keys;
   RunEnd end({screen, channel, print, printer, keys, true, true});
@@ -184,8 +184,8 @@ TEST(RunEnd, OnTheConsoleAFailureClosesThePrinterThenPromptsForOneKey) {
 TEST(RunEnd, NoPromptWhenStandardInputIsRedirected) {
   TextScreen screen;
   RecordingPrinter port;
-  PrinterChannel printer(port);
   ScreenChannel channel(screen, nullptr);
+  PrinterChannel printer(port, channel);
   PrintState print(channel, printer);
   PromptKeys keys;
   RunEnd end({screen, channel, print, printer, keys, false, true});

@@ -21,6 +21,7 @@
 
 #include "support/process_end.h"
 #include "support/pty_pair.h"
+#include "support/recording_printer.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -60,10 +61,11 @@ class PrinterPortTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ::signal(SIGPIPE, SIG_IGN); }
 
-  static std::unique_ptr<PrinterDevice> open_lpt1(const std::string& binding,
-                                                  const char* timeout = "0.2") {
-    return make_printer_port(binding.c_str(), timeout)->open().device;
+  std::unique_ptr<PrinterDevice> open_lpt1(const std::string& binding, const char* timeout = "0.2") {
+    return make_printer_port(binding.c_str(), timeout)->open(waits).device;
   }
+
+  CountingWaitListener waits;
 
   TempFolder folder{"printer_port_test"};
   const fs::path& dir = folder.path();
@@ -83,7 +85,7 @@ TEST_F(PrinterPortTest, WhatCannotBeOpenedIsUnavailableAndSaysWhy) {
   };
   for (const auto& [binding, reason] : cases) {
     SCOPED_TRACE(binding);
-    OpenOutcome opened = make_printer_port(binding.c_str(), nullptr)->open();
+    OpenOutcome opened = make_printer_port(binding.c_str(), nullptr)->open(waits);
     EXPECT_EQ(nullptr, opened.device);
     EXPECT_EQ("printer " + binding + ": " + reason, opened.problem);
   }
@@ -112,9 +114,9 @@ TEST_F(PrinterPortTest, NothingIsOpenedOrStartedBeforeOpen) {
   auto file = make_printer_port(("file:" + (dir / "out").string()).c_str(), nullptr);
   auto command = make_printer_port(("|touch " + (dir / "started").string()).c_str(), nullptr);
   EXPECT_FALSE(fs::exists(dir / "out"));
-  EXPECT_NE(nullptr, file->open().device);
+  EXPECT_NE(nullptr, file->open(waits).device);
   EXPECT_TRUE(fs::exists(dir / "out"));
-  EXPECT_EQ("", command->open().device->close());
+  EXPECT_EQ("", command->open(waits).device->close());
   EXPECT_TRUE(fs::exists(dir / "started"));
 }
 
@@ -138,11 +140,13 @@ TEST_F(PrinterPortTest, ATerminalGetsRawOutputUntilClosedAndTimesOutWhenNotRead)
   EXPECT_EQ(0u, settings.c_oflag & OPOST);
   EXPECT_FALSE(send(*device, "A\nB\t").failed);
   EXPECT_EQ("A\nB\t", drain(pty.master));
+  EXPECT_EQ(0, waits.waits);  // a send that does not wait tells nobody
 
   std::string flood(1 << 20, 'x');
   SendOutcome outcome = send(*device, flood);
   EXPECT_TRUE(outcome.failed);
   EXPECT_EQ(PrinterFault::not_ready, outcome.fault);
+  EXPECT_EQ(1, waits.waits);  // once, before the wait
   EXPECT_LT(0u, outcome.taken);
   EXPECT_EQ(outcome.taken, drain(pty.master).size());
 
@@ -211,11 +215,15 @@ TEST_F(PrinterPortTest, ACommandStillRunningAtCloseIsEndedWithAllItStarted) {
     ASSERT_NE(nullptr, device);
     const std::vector<pid_t> started = pids_written(pids, 2);
     ASSERT_EQ(2u, started.size());
-    if (from_signal_handler)
+    waits.waits = 0;
+    if (from_signal_handler) {
       device->close_from_signal_handler();
-    else
+      EXPECT_EQ(0, waits.waits);  // the handler shows nothing
+    } else {
       EXPECT_EQ("printer command `" + command + "` did not finish after the end of its input and was ended",
                 device->close());
+      EXPECT_EQ(1, waits.waits);
+    }
     for (pid_t pid : started) EXPECT_TRUE(process_ends(pid)) << pid;
   }
 }
@@ -335,7 +343,8 @@ int fill_small_disk(const fs::path& mount_point) {
       ::mount("cellmap-test", mount_point.c_str(), "tmpfs", 0, "size=4m") != 0)
     return 77;
   fs::path out = mount_point / "out.prn";
-  auto device = make_printer_port(("file:" + out.string()).c_str(), "0.2")->open().device;
+  CountingWaitListener waits;
+  auto device = make_printer_port(("file:" + out.string()).c_str(), "0.2")->open(waits).device;
   if (!device) return 1;
   std::string line = std::string(98, 'x') + "\r\n";
   std::string taken;

@@ -24,10 +24,13 @@ class RecordingPrinter : public PrinterPort {
   /// What the device's close() returns.
   std::string close_text;
 
-  OpenOutcome open() override {
+  /// Each send tells the listener that it waits, as a device that does not take a byte at once.
+  bool waits_on_send = false;
+
+  OpenOutcome open(PrinterWaitListener& before_wait) override {
     ++opens;
     if (refuse_open) return {nullptr, "printer test: refused"};
-    return {std::make_unique<Device>(*this), {}};
+    return {std::make_unique<Device>(*this, before_wait), {}};
   }
   /// "printer test: error N".
   std::string send_problem(const SendOutcome& failed) const override {
@@ -37,9 +40,10 @@ class RecordingPrinter : public PrinterPort {
  private:
   class Device : public PrinterDevice {
    public:
-    explicit Device(RecordingPrinter& port) : port_(port) {}
+    Device(RecordingPrinter& port, PrinterWaitListener& before_wait) : port_(port), before_wait_(before_wait) {}
     SendOutcome send(std::span<const std::uint8_t> bytes) override {
       ++port_.sends;
+      if (port_.waits_on_send) before_wait_.before_wait();
       SendOutcome outcome;
       for (std::uint8_t b : bytes) {
         if (port_.fail_at && port_.paper.size() >= *port_.fail_at)
@@ -57,5 +61,12 @@ class RecordingPrinter : public PrinterPort {
 
    private:
     RecordingPrinter& port_;
+    PrinterWaitListener& before_wait_;
   };
+};
+
+/// Counts the waits a printer announces.
+struct CountingWaitListener final : PrinterWaitListener {
+  void before_wait() override { ++waits; }
+  int waits = 0;
 };
