@@ -57,11 +57,12 @@ void PrinterChannel::end_line(const CallSite& site) {
   send_staged(site);
 }
 
-std::string PrinterChannel::close() {
-  if (!device_) return {};
-  std::string text = device_->close();
+std::optional<PrinterChannel::CloseProblem> PrinterChannel::close() {
+  if (!device_) return std::nullopt;
+  CloseOutcome outcome = device_->close();
   device_.reset();
-  return text;
+  if (outcome.problem.empty()) return std::nullopt;
+  return CloseProblem{std::move(outcome.problem), failure_for(outcome.fault)};
 }
 
 void PrinterChannel::close_from_signal_handler() noexcept {

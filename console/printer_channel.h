@@ -32,9 +32,14 @@ class PrinterChannel final : public OutputChannel {
   /// Carriage return and line feed, exactly.
   void end_line(const CallSite& site) override;
 
-  /// Closes the device if it is open, sending nothing. Returns the device's text for standard
-  /// error (a spooler command that failed), or an empty text.
-  std::string close();
+  /// What closing the device showed: a text for standard error, and the failure it amounts to.
+  struct CloseProblem {
+    std::string text;
+    Failure failure;
+  };
+  /// Closes the device if it is open, sending nothing. Returns what closing showed (a spooler
+  /// command that failed, or did not finish in time), if anything.
+  std::optional<CloseProblem> close();
   /// Why the device could not be opened or failed a send, for standard error: the binding and
   /// the system's reason. Empty while nothing failed.
   const std::string& failure_reason() const noexcept { return failure_reason_; }

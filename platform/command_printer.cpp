@@ -27,7 +27,7 @@ class CommandPrinter final : public PrinterDevice {
     return outcome;
   }
 
-  std::string close() override {
+  CloseOutcome close() override {
     input_.reset();
     std::optional<int> ended = child_.wait_for(std::chrono::milliseconds(0));
     if (!ended) {
@@ -38,7 +38,7 @@ class CommandPrinter final : public PrinterDevice {
     std::string what = "printer command `" + command_ + "`";
     if (!ended) {
       child_.end();
-      return what + " did not finish after the end of its input and was ended";
+      return {what + " did not finish after the end of its input and was ended", PrinterFault::not_ready};
     }
     const int status = *ended;
     if (status < 0) return {};

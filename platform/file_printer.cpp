@@ -78,7 +78,7 @@ class FilePrinter final : public PrinterDevice {
     return {bytes.size(), false, PrinterFault::unclassified};
   }
 
-  std::string close() override {
+  CloseOutcome close() override {
     if (!fd_) return {};
     auto [flushed, close_error] = finish();
     if (flushed.complete && close_error == 0) return {};

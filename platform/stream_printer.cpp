@@ -29,10 +29,11 @@ class StreamPrinter final : public PrinterDevice {
     return send_outcome(write_with_timeout(fd_.get(), bytes, timeout_, &before_wait_));
   }
 
-  std::string close() override {
+  CloseOutcome close() override {
     restore(fd_.get());
     int error = fd_.close();
-    return error == 0 ? std::string{} : "printer `" + name_ + "`: " + std::strerror(error);
+    if (error == 0) return {};
+    return {"printer `" + name_ + "`: " + std::strerror(error), printer_fault_from_errno(error)};
   }
 
   void close_from_signal_handler() noexcept override {

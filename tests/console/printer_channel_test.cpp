@@ -45,13 +45,17 @@ TEST_F(PrinterChannelTest, OpensTheDeviceWhenTheFirstByteIsSentAndClosesItSendin
   channel.end_line(site);
   channel.put_text("BC", site);
   EXPECT_EQ(1, printer.opens);
-  EXPECT_EQ("spooler failed", channel.close());
+  printer.close_fault = PrinterFault::not_ready;
+  auto problem = channel.close();
+  ASSERT_TRUE(problem);
+  EXPECT_EQ("spooler failed", problem->text);
+  EXPECT_EQ(Failure::device_timeout, problem->failure);
   EXPECT_TRUE(printer.closed);
   EXPECT_EQ("A\r\nBC", printer.paper);
 }
 
 TEST_F(PrinterChannelTest, CloseWithoutAByteOpensNothing) {
-  EXPECT_EQ("", channel.close());
+  EXPECT_FALSE(channel.close());
   EXPECT_EQ(0, printer.opens);
 }
 
@@ -150,7 +154,7 @@ TEST_F(PrinterChannelTest, ADeviceThatCannotBeOpenedIsUnavailable) {
   EXPECT_EQ(Failure::device_unavailable, failure_of([&] { channel.end_line(site); }));
   EXPECT_EQ(1, printer.opens);
   EXPECT_EQ("printer test: refused", channel.failure_reason());
-  EXPECT_EQ("", channel.close());
+  EXPECT_FALSE(channel.close());
 }
 
 struct FaultCase {
@@ -193,7 +197,7 @@ TEST_F(PrinterChannelTest, NothingReachesTheDeviceAfterAFailedByte) {
   EXPECT_EQ(Failure::out_of_paper, failure_of([&] { channel.end_line(site); }));
   EXPECT_EQ(sends, printer.sends);
   EXPECT_EQ("abcde", printer.paper);
-  EXPECT_EQ("", channel.close());
+  EXPECT_FALSE(channel.close());
   EXPECT_TRUE(printer.closed);
 }
 

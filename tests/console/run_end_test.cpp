@@ -93,25 +93,33 @@ TEST(RunEnd, NormalEndWritesNothingAndClosesThePrinter) {
 
 struct CloseProblemCase {
   const char* end;  ///< "normal", "failure" or "break"
+  PrinterFault fault;
   int status;
 };
 
 class PrinterCloseProblem : public ::testing::TestWithParam<CloseProblemCase> {};
 
-// The printout was lost after the device took it: a run that would succeed fails with Device
-// I/O error, and a run that failed or was broken keeps its own status.
+// The printout was lost after the device took it: a run that would succeed fails with the
+// close's failure, and a run that failed or was broken keeps its own status.
 TEST_P(PrinterCloseProblem, IsReportedAndFailsARunThatSucceeded) {
   RedirectedEnd run;
   run.port.close_text = "printer command `lp` exited with status 1";
+  run.port.close_fault = GetParam().fault;
   run.print.route_to_printer();
   run.print.print_item("x", Separator::line_end);
   const std::string end = GetParam().end;
   RunOutcome outcome = end == "normal"  ? run.end.end_program()
                        : end == "break" ? run.end.report_break()
-                                        : run.end.report_failure(RunFailure(Failure::device_timeout, CallSite{}));
+                                        : run.end.report_failure(RunFailure(Failure::out_of_paper, CallSite{}));
   EXPECT_EQ(GetParam().status, outcome.exit_status);
   EXPECT_EQ(std::vector<std::string>{"printer command `lp` exited with status 1"}, outcome.problems);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, PrinterCloseProblem,
+                         ::testing::Values(CloseProblemCase{"normal", PrinterFault::other_fault, 57},
+                                           CloseProblemCase{"normal", PrinterFault::not_ready, 24},
+                                           CloseProblemCase{"failure", PrinterFault::not_ready, 27},
+                                           CloseProblemCase{"break", PrinterFault::other_fault, 130}));
 
 TEST(RunEnd, WhyThePrinterFailedComesBeforeWhatItsCloseShowed) {
   RedirectedEnd run;
@@ -129,10 +137,6 @@ TEST(RunEnd, WhyThePrinterFailedComesBeforeWhatItsCloseShowed) {
             outcome.problems);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, PrinterCloseProblem,
-                         ::testing::Values(CloseProblemCase{"normal", 57}, CloseProblemCase{"failure", 24},
-                                           CloseProblemCase{"break", 130}));
-
 /// The printer port of a console run: it checks, as it closes, that no prompt is shown yet.
 class ClosesBeforePrompt : public PrinterPort {
  public:
@@ -145,11 +149,11 @@ class ClosesBeforePrompt : public PrinterPort {
   struct Device : PrinterDevice {
     explicit Device(ClosesBeforePrompt& owner) : port(owner) {}
     SendOutcome send(std::span<const std::uint8_t> bytes) override { return {bytes.size(), false, {}}; }
-    std::string close() override {
+    CloseOutcome close() override {
       port.prompt_seen_at_close = false;
       for (int row = 1; row <= 25; ++row)
         if (trimmed_row_text(port.screen_, row).find("Hit any key") != std::string::npos) port.prompt_seen_at_close = true;
-      return "";
+      return {};
     }
     void close_from_signal_handler() noexcept override {}
     ClosesBeforePrompt& port;

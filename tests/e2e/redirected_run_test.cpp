@@ -174,7 +174,8 @@ struct StuckCommandCase {
 class StuckPrinterCommand : public ::testing::TestWithParam<StuckCommandCase> {};
 
 // A command that never reads: a large printout times out, a small one fits in the pipe and the
-// command is still running when the run ends. Either way the run ends and the command with it.
+// command has not finished when the run ends. Either way the run ends with Device timeout, and
+// the command with it.
 TEST_P(StuckPrinterCommand, IsEndedWithTheRunAndLeavesNoProcess) {
   TempFolder folder;
   const std::string pids = (folder.path() / "pids").string();
@@ -188,7 +189,7 @@ TEST_P(StuckPrinterCommand, IsEndedWithTheRunAndLeavesNoProcess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Printouts, StuckPrinterCommand,
-                         ::testing::Values(StuckCommandCase{"\n\n\n\n\ny\n", 57},
+                         ::testing::Values(StuckCommandCase{"\n\n\n\n\ny\n", 24},
                                            StuckCommandCase{"\n\n\ny\ny\ny\n", 24}));
 
 struct PrinterFaultCase {

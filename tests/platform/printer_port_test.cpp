@@ -116,7 +116,7 @@ TEST_F(PrinterPortTest, NothingIsOpenedOrStartedBeforeOpen) {
   EXPECT_FALSE(fs::exists(dir / "out"));
   EXPECT_NE(nullptr, file->open(waits).device);
   EXPECT_TRUE(fs::exists(dir / "out"));
-  EXPECT_EQ("", command->open(waits).device->close());
+  EXPECT_EQ("", command->open(waits).device->close().problem);
   EXPECT_TRUE(fs::exists(dir / "started"));
 }
 
@@ -150,7 +150,7 @@ TEST_F(PrinterPortTest, ATerminalGetsRawOutputUntilClosedAndTimesOutWhenNotRead)
   EXPECT_LT(0u, outcome.taken);
   EXPECT_EQ(outcome.taken, drain(pty.master).size());
 
-  EXPECT_EQ("", device->close());
+  EXPECT_EQ("", device->close().problem);
   ASSERT_EQ(0, ::tcgetattr(pty.slave, &settings));
   EXPECT_NE(0u, settings.c_oflag & OPOST);
 }
@@ -163,7 +163,7 @@ TEST_F(PrinterPortTest, AFifoWithAReaderGetsTheBytes) {
   auto device = open_lpt1(fifo.string());
   ASSERT_NE(nullptr, device);
   EXPECT_FALSE(send(*device, "hello\r\n").failed);
-  EXPECT_EQ("", device->close());
+  EXPECT_EQ("", device->close().problem);
   EXPECT_EQ("hello\r\n", drain(reader));
   ::close(reader);
 }
@@ -176,7 +176,7 @@ TEST_F(PrinterPortTest, ACommandReceivesEveryByte) {
   SendOutcome outcome = send(*device, bytes);
   EXPECT_FALSE(outcome.failed);
   EXPECT_EQ(bytes.size(), outcome.taken);
-  EXPECT_EQ("", device->close());
+  EXPECT_EQ("", device->close().problem);
   EXPECT_EQ(bytes, read_file(out));
 }
 
@@ -186,7 +186,7 @@ TEST_F(PrinterPortTest, ACommandThatEndsEarlyFailsTheSend) {
   SendOutcome outcome = send(*device, std::string(1 << 20, 'x'));
   EXPECT_TRUE(outcome.failed);
   EXPECT_EQ(PrinterFault::other_fault, outcome.fault);
-  EXPECT_EQ("", device->close());
+  EXPECT_EQ("", device->close().problem);
 }
 
 TEST_F(PrinterPortTest, AFailingCommandIsReportedByClose) {
@@ -200,7 +200,9 @@ TEST_F(PrinterPortTest, AFailingCommandIsReportedByClose) {
   for (auto [command, text] : cases) {
     auto device = open_lpt1(std::string("|") + command);
     ASSERT_NE(nullptr, device);
-    EXPECT_EQ(text, device->close());
+    CloseOutcome closed = device->close();
+    EXPECT_EQ(text, closed.problem);
+    EXPECT_EQ(PrinterFault::other_fault, closed.fault);
   }
 }
 
@@ -220,8 +222,10 @@ TEST_F(PrinterPortTest, ACommandStillRunningAtCloseIsEndedWithAllItStarted) {
       device->close_from_signal_handler();
       EXPECT_EQ(0, waits.waits);  // the handler shows nothing
     } else {
+      CloseOutcome closed = device->close();
       EXPECT_EQ("printer command `" + command + "` did not finish after the end of its input and was ended",
-                device->close());
+                closed.problem);
+      EXPECT_EQ(PrinterFault::not_ready, closed.fault);
       EXPECT_EQ(1, waits.waits);
     }
     for (pid_t pid : started) EXPECT_TRUE(process_ends(pid)) << pid;
@@ -244,7 +248,7 @@ TEST_F(PrinterPortTest, ACommandStartsWithDefaultSignalsNoneHeldBackInAGroupOfIt
     auto device = open_lpt1("|{ grep -E '^Sig(Blk|Ign)' /proc/self/status; echo $$; cut -d' ' -f5 /proc/$$/stat; } > '" +
                                 out.string() + "'",
                             "5");
-    return device && device->close().empty() ? 0 : 1;
+    return device && device->close().problem.empty() ? 0 : 1;
   });
   // Masks in hexadecimal, signal N as bit N - 1, then the shell's process id and its group.
   std::istringstream fields(read_file(out));
@@ -264,13 +268,13 @@ TEST_F(PrinterPortTest, AFileBindingCreatesTheFileAndAppends) {
   ::umask(before);
   ASSERT_NE(nullptr, device);
   EXPECT_FALSE(send(*device, "first\r\n").failed);
-  EXPECT_EQ("", device->close());
+  EXPECT_EQ("", device->close().problem);
   EXPECT_EQ(fs::perms(0644), fs::status(out).permissions());
 
   device = open_lpt1("file:" + out.string());
   ASSERT_NE(nullptr, device);
   EXPECT_FALSE(send(*device, "second\r\n").failed);
-  EXPECT_EQ("", device->close());
+  EXPECT_EQ("", device->close().problem);
   EXPECT_EQ("first\r\nsecond\r\n", read_file(out));
   // The disk space reserved ahead of the bytes has been given back.
   struct stat info {};
@@ -291,7 +295,7 @@ TEST_F(PrinterPortTest, AnExistingFileIsAppendedToInSmallAndLargeSends) {
     ASSERT_FALSE(send(*device, piece).failed);
     expected += piece;
   }
-  EXPECT_EQ("", device->close());
+  EXPECT_EQ("", device->close().problem);
   EXPECT_EQ(expected, read_file(out));
 }
 
@@ -331,7 +335,7 @@ TEST_F(PrinterPortTest, AFileSizeLimitFailsAtTheFirstByteBeyondIt) {
       taken += outcome.taken;
     }
     if (!outcome.failed || outcome.fault != PrinterFault::other_fault || taken != 1000) return 2;
-    return device->close().empty() && read_file(out).size() == 1000 ? 0 : 3;
+    return device->close().problem.empty() && read_file(out).size() == 1000 ? 0 : 3;
   });
 }
 
@@ -355,7 +359,7 @@ int fill_small_disk(const fs::path& mount_point) {
     taken += line.substr(0, outcome.taken);
   }
   if (!outcome.failed || outcome.fault != PrinterFault::out_of_paper) return 2;
-  if (!device->close().empty()) return 3;
+  if (!device->close().problem.empty()) return 3;
   if (read_file(out) != taken) return 4;
   if (taken.size() < (4u << 20) - 64 * 1024) return 5;  // the disk was not full
   return 0;

@@ -23,6 +23,7 @@ class RecordingPrinter : public PrinterPort {
   int error = 0;
   /// What the device's close() returns.
   std::string close_text;
+  PrinterFault close_fault = PrinterFault::other_fault;
 
   /// Each send tells the listener that it waits, as a device that does not take a byte at once.
   bool waits_on_send = false;
@@ -53,9 +54,9 @@ class RecordingPrinter : public PrinterPort {
       }
       return outcome;
     }
-    std::string close() override {
+    CloseOutcome close() override {
       port_.closed = true;
-      return port_.close_text;
+      return {port_.close_text, port_.close_fault};
     }
     void close_from_signal_handler() noexcept override { port_.closed = true; }
 
