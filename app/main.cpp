@@ -1,9 +1,12 @@
 // Cellmap's entry point: the arguments, then everything that can be wrong with the settings
 // before the terminal is touched, then the run.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/usage.h"
@@ -19,14 +22,25 @@ constexpr int k_usage_status = 2;
 
 void close_printer(void* printer) noexcept { static_cast<PrinterChannel*>(printer)->close_from_signal_handler(); }
 
+/// Writes an option's text to standard output: 0 when all of it was written, and 1 with a line
+/// on standard error when it was not (a full disk, a closed standard output).
+int print_option_text(std::string_view text) {
+  // The library buffers the text: only the flush shows whether it was written.
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "cellmap: standard output: %s\n", std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) {
-    std::string_view argument = argv[1];
-    if (argc == 2 && argument == "--version") return std::printf("%s\n", k_program_title) < 0;
-    if (argc == 2 && argument == "--help") return std::fputs(k_help_text, stdout) < 0;
-    std::fprintf(stderr, "cellmap: unexpected argument '%s'\n%s", argv[1], k_usage_line);
+    const std::string_view option = argv[1];
+    const bool known = option == "--version" || option == "--help";
+    if (known && argc == 2)
+      return print_option_text(option == "--help" ? std::string(k_help_text) : std::string(k_program_title) + "\n");
+    // Behind a known option, the next argument is the one too many.
+    std::fprintf(stderr, "cellmap: unexpected argument '%s'\n%s", argv[known ? 2 : 1], k_usage_line);
     return k_usage_status;
   }
 

@@ -26,7 +26,7 @@ class Console {
       : devices_(devices),
         screen_(nullptr),
         screen_channel_(screen_, devices.stdout_stream),
-        printer_(*devices.printer_port),
+        printer_(*devices.printer_port, screen_channel_),
         print_(screen_channel_, printer_),
         line_entry_(screen_, screen_channel_, *devices.keys, devices.stdin_is_console,
                     devices.stdout_is_console),

@@ -57,11 +57,12 @@ void PrinterChannel::end_line(const CallSite& site) {
   send_staged(site);
 }
 
-std::string PrinterChannel::close() {
-  if (!device_) return {};
-  std::string text = device_->close();
+std::optional<PrinterChannel::CloseProblem> PrinterChannel::close() {
+  if (!device_) return std::nullopt;
+  CloseOutcome outcome = device_->close();
   device_.reset();
-  return text;
+  if (outcome.problem.empty()) return std::nullopt;
+  return CloseProblem{std::move(outcome.problem), failure_for(outcome.fault)};
 }
 
 void PrinterChannel::close_from_signal_handler() noexcept {
@@ -100,11 +101,17 @@ void PrinterChannel::send_staged(const CallSite& site) {
 void PrinterChannel::send(std::span<const std::uint8_t> bytes, const CallSite& site) {
   if (failure_) fail(*failure_, site);
   if (!device_) {
-    device_ = port_.open();
-    if (!device_) fail(Failure::device_unavailable, site);
+    OpenOutcome opened = port_.open(before_wait_);
+    if (!opened.device) {
+      failure_reason_ = std::move(opened.problem);
+      fail(Failure::device_unavailable, site);
+    }
+    device_ = std::move(opened.device);
   }
-  if (SendOutcome outcome = device_->send(bytes); outcome.failed)
+  if (SendOutcome outcome = device_->send(bytes); outcome.failed) {
+    failure_reason_ = port_.send_problem(outcome);
     fail(failure_for(outcome.fault), site);
+  }
 }
 
 void PrinterChannel::fail(Failure failure, const CallSite& site) {

@@ -19,8 +19,10 @@
 /// more reaches the device, and every later byte raises the same failure.
 class PrinterChannel final : public OutputChannel {
  public:
-  /// The port must outlive the channel.
-  explicit PrinterChannel(PrinterPort& port) noexcept : port_(port) {}
+  /// The port must outlive the channel, and so must `before_wait`, which the device tells
+  /// before it holds the run up.
+  PrinterChannel(PrinterPort& port, PrinterWaitListener& before_wait) noexcept
+      : port_(port), before_wait_(before_wait) {}
 
   int column() const override { return column_; }
   int width() const override { return k_width; }
@@ -30,9 +32,17 @@ class PrinterChannel final : public OutputChannel {
   /// Carriage return and line feed, exactly.
   void end_line(const CallSite& site) override;
 
-  /// Closes the device if it is open, sending nothing. Returns the device's text for standard
-  /// error (a spooler command that failed), or an empty text.
-  std::string close();
+  /// What closing the device showed: a text for standard error, and the failure it amounts to.
+  struct CloseProblem {
+    std::string text;
+    Failure failure;
+  };
+  /// Closes the device if it is open, sending nothing. Returns what closing showed (a spooler
+  /// command that failed, or did not finish in time), if anything.
+  std::optional<CloseProblem> close();
+  /// Why the device could not be opened or failed a send, for standard error: the binding and
+  /// the system's reason. Empty while nothing failed.
+  const std::string& failure_reason() const noexcept { return failure_reason_; }
   /// For a handler of a fatal signal: the device's async-signal-safe close, if one is open.
   void close_from_signal_handler() noexcept;
 
@@ -50,8 +60,10 @@ class PrinterChannel final : public OutputChannel {
   [[noreturn]] void fail(Failure failure, const CallSite& site);
 
   PrinterPort& port_;
+  PrinterWaitListener& before_wait_;
   std::unique_ptr<PrinterDevice> device_;
   std::optional<Failure> failure_;
+  std::string failure_reason_;
   // The bytes staged for one send; a long text is sent in several, each stopping at a failure.
   static constexpr std::size_t k_stage_size = 256;
   std::array<std::uint8_t, k_stage_size> staged_;

@@ -45,7 +45,13 @@ RunOutcome RunEnd::report_break() {
 
 RunOutcome RunEnd::finish_run(int exit_status) {
   RunOutcome outcome{exit_status, {}};
-  if (std::string problem = parts_.printer.close(); !problem.empty()) outcome.problems.push_back(problem);
+  if (const std::string& reason = parts_.printer.failure_reason(); !reason.empty()) outcome.problems.push_back(reason);
+  if (auto problem = parts_.printer.close()) {
+    outcome.problems.push_back(std::move(problem->text));
+    // The device took the bytes and then failed them (a spooler that failed or did not finish):
+    // the printout is lost, which a run that has not failed otherwise must not report as success.
+    if (outcome.exit_status == 0) outcome.exit_status = static_cast<int>(problem->failure);
+  }
   if (exit_status != 0 && parts_.stdin_is_console && parts_.stdout_is_console) prompt_for_key();
   parts_.screen.finish();
   parts_.screen.present();

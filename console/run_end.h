@@ -11,8 +11,10 @@
 class PrinterChannel;
 
 /// How a run ended: the process's exit status, and the problems to report on standard error
-/// once the terminal is itself again (a spooler that failed, a standard output that could not
-/// be written).
+/// once the terminal is itself again (why the printer failed, a spooler that failed, a standard
+/// output that could not be written). A problem that the printer's close shows gives a run that
+/// has not failed otherwise the status of its failure (57 "Device I/O error" for a spooler that
+/// failed, 24 "Device timeout" for one that did not finish); one of standard output gives it 1.
 struct RunOutcome {
   int exit_status = 0;
   std::vector<std::string> problems;

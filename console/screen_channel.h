@@ -5,12 +5,13 @@
 #include "console/output_channel.h"
 #include "console/text_screen.h"
 #include "platform/fd_writer.h"
+#include "platform/printer_device.h"
 
 /// The screen side of print statements. When standard output is the console, the bytes go to
 /// the text screen. Otherwise they go to standard output as a stream: bytes as they are, line
 /// ends as CR LF, no wrap, and a column of its own that counts bytes since the last line end in
-/// 8 bits.
-class ScreenChannel final : public OutputChannel {
+/// 8 bits. Before the printer holds the run up, all that was written is shown.
+class ScreenChannel final : public OutputChannel, public PrinterWaitListener {
  public:
   /// Without a stream the channel writes to the screen.
   ScreenChannel(TextScreen& screen, FdWriter* stream) noexcept : screen_(screen), stream_(stream) {}
@@ -48,6 +49,12 @@ class ScreenChannel final : public OutputChannel {
       stream_->put(7);
     else
       screen_.bell();
+  }
+  /// Shows now all that was written: the stream is flushed, the screen presented, however
+  /// recently a frame was drawn.
+  void before_wait() override {
+    if (stream_) stream_->flush();
+    screen_.present();
   }
   /// Whether the bytes go to a stream rather than the screen.
   bool is_stream() const noexcept { return stream_ != nullptr; }

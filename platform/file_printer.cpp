@@ -61,7 +61,7 @@ class FilePrinter final : public PrinterDevice {
     if (direct || held_ + bytes.size() > gathered_.size()) {
       // Bytes taken by earlier sends go first; a failure here can only name this send.
       if (WriteResult flushed = write_gathered(); !flushed.complete)
-        return {0, true, printer_fault_from_errno(flushed.error)};
+        return {0, true, printer_fault_from_errno(flushed.error), flushed.error};
     }
     if (direct) {
       SendOutcome outcome = send_outcome(write_with_timeout(fd_.get(), bytes, timeout_));
@@ -78,7 +78,7 @@ class FilePrinter final : public PrinterDevice {
     return {bytes.size(), false, PrinterFault::unclassified};
   }
 
-  std::string close() override {
+  CloseOutcome close() override {
     if (!fd_) return {};
     auto [flushed, close_error] = finish();
     if (flushed.complete && close_error == 0) return {};

@@ -12,6 +12,19 @@ struct SendOutcome {
   std::size_t taken = 0;
   bool failed = false;
   PrinterFault fault = PrinterFault::unclassified;
+  /// Why it failed: the system's errno, ETIMEDOUT past the time-out, 0 for no reason given.
+  int error = 0;
+};
+
+/// What closing a device showed: nothing, or a failure that no send could report.
+struct CloseOutcome {
+  /// A text is a failure of the class `other_fault` unless a class is given.
+  CloseOutcome(std::string problem_text = {}, PrinterFault problem_fault = PrinterFault::other_fault)
+      : problem(std::move(problem_text)), fault(problem_fault) {}
+  /// The text for standard error; empty when closing showed nothing.
+  std::string problem;
+  /// The failure's class: not_ready for a spooler that did not finish in time.
+  PrinterFault fault;
 };
 
 /// An open printer. Closing it (destruction or close()) sends nothing.
@@ -20,19 +33,40 @@ class PrinterDevice {
   virtual ~PrinterDevice() = default;
   /// Sends the bytes unchanged, in order, stopping at the first byte the device does not take.
   virtual SendOutcome send(std::span<const std::uint8_t> bytes) = 0;
-  /// Closes the device. Returns a text for standard error when closing showed a failure that
-  /// no send could report (a spooler command that failed), or an empty text.
-  virtual std::string close() = 0;
+  /// Closes the device. Returns the failure that closing showed and no send could report (a
+  /// spooler command that failed or did not finish), if any.
+  virtual CloseOutcome close() = 0;
   /// For a handler of a fatal signal, which may interrupt any other member: async-signal-safe.
   /// Hands on the bytes already taken, puts back what opening changed and releases the device,
   /// waiting for nothing. Nothing may use the device afterwards but its destructor.
   virtual void close_from_signal_handler() noexcept = 0;
 };
 
+/// Told when the printer is about to hold the run up: a send or a close is going to wait for a
+/// device that does not take its bytes or has not finished. What the user is shown must be
+/// brought up to date then, since the wait may last the whole time-out.
+class PrinterWaitListener {
+ public:
+  virtual void before_wait() = 0;
+
+ protected:
+  ~PrinterWaitListener() = default;
+};
+
+/// What became of an open: the device, or why there is none.
+struct OpenOutcome {
+  std::unique_ptr<PrinterDevice> device;
+  /// Without a device, the text for standard error that names the binding and the reason.
+  std::string problem;
+};
+
 /// The printer port "LPT1": opens its device when the first byte is to be printed.
 class PrinterPort {
  public:
   virtual ~PrinterPort() = default;
-  /// Opens the device. Returns nothing when it cannot be had ("Device unavailable").
-  virtual std::unique_ptr<PrinterDevice> open() = 0;
+  /// Opens the device. Without a device in the outcome it cannot be had ("Device unavailable").
+  /// The device tells `before_wait`, which must outlive it, before it waits.
+  virtual OpenOutcome open(PrinterWaitListener& before_wait) = 0;
+  /// The text for standard error on a failed send of the device: the binding and the reason.
+  virtual std::string send_problem(const SendOutcome& failed) const = 0;
 };

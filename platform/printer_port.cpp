@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/command_printer.h"
 #include "platform/file_printer.h"
@@ -46,18 +48,39 @@ std::chrono::milliseconds parse_timeout(std::string_view text) {
 }
 
 /// Opens an existing path, or with `create` a file that may be missing, and takes the device
-/// for what it is.
+/// for what it is. Throws std::runtime_error, std::system_error with the system's error, when
+/// it cannot be had.
 std::unique_ptr<PrinterDevice> open_path(const std::string& path, bool create,
-                                         std::chrono::milliseconds timeout) {
+                                         std::chrono::milliseconds timeout,
+                                         PrinterWaitListener& before_wait) {
   // Non-blocking: a FIFO without a reader fails at once, and no device is waited for here.
   int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0);
   UniqueFd fd(::open(path.c_str(), flags, 0644));
   struct stat info {};
-  if (!fd || ::fstat(fd.get(), &info) != 0) return nullptr;
+  if (!fd) {
+    const int error = errno;
+    if (error == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode))
+      throw std::system_error(error, std::generic_category(), "nothing reads the FIFO");
+    throw std::system_error(error, std::generic_category());
+  }
+  if (::fstat(fd.get(), &info) != 0) throw std::system_error(errno, std::generic_category());
   if (S_ISREG(info.st_mode)) return open_file_printer(std::move(fd), info.st_size, path, timeout);
   if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))
-    return open_stream_printer(std::move(fd), info, path, timeout);
-  return nullptr;
+    return open_stream_printer(std::move(fd), info, path, timeout, before_wait);
+  throw std::runtime_error("not a character device, FIFO or regular file");
+}
+
+/// "2 seconds", "0.25 seconds", "1 second".
+std::string seconds_text(std::chrono::milliseconds duration) {
+  const auto count = duration.count();
+  std::string text = std::to_string(count / 1000);
+  if (count % 1000 != 0) {
+    const std::string fraction = std::to_string(1000 + count % 1000);
+    // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "." + a substring.
+    text += '.';
+    text.append(fraction, 1, fraction.find_last_not_of('0'));
+  }
+  return text + (count == 1000 ? " second" : " seconds");
 }
 
 class Lpt1Port final : public PrinterPort {
@@ -65,16 +88,34 @@ class Lpt1Port final : public PrinterPort {
   Lpt1Port(std::string binding, std::chrono::milliseconds timeout)
       : binding_(std::move(binding)), timeout_(timeout) {}
 
-  std::unique_ptr<PrinterDevice> open() override {
-    std::string_view binding = binding_;
-    if (binding.starts_with(k_command_prefix))
-      return start_command_printer(std::string(binding.substr(k_command_prefix.size())), timeout_);
-    if (binding.starts_with(k_file_prefix))
-      return open_path(std::string(binding.substr(k_file_prefix.size())), true, timeout_);
-    return open_path(binding_, false, timeout_);
+  OpenOutcome open(PrinterWaitListener& before_wait) override {
+    try {
+      return {open_device(before_wait), {}};
+    } catch (const std::runtime_error& error) {
+      return {nullptr, "printer " + binding_ + ": " + error.what()};
+    }
+  }
+
+  std::string send_problem(const SendOutcome& failed) const override {
+    std::string reason = failed.error == ETIMEDOUT
+                             ? "took no byte for " + seconds_text(timeout_) + " (CELLMAP_LPT1_TIMEOUT)"
+                         : failed.error == 0 ? "took no byte and gave no reason"
+                                             : std::generic_category().message(failed.error);
+    return "printer " + binding_ + ": " + reason;
   }
 
  private:
+  std::unique_ptr<PrinterDevice> open_device(PrinterWaitListener& before_wait) const {
+    std::string_view binding = binding_;
+    if (binding.starts_with(k_command_prefix))
+      return start_command_printer(std::string(binding.substr(k_command_prefix.size())), timeout_,
+                                   before_wait);
+    if (binding.starts_with(k_file_prefix))
+      return open_path(std::string(binding.substr(k_file_prefix.size())), true, timeout_,
+                       before_wait);
+    return open_path(binding_, false, timeout_, before_wait);
+  }
+
   std::string binding_;
   std::chrono::milliseconds timeout_;
 };
@@ -86,5 +127,9 @@ std::unique_ptr<PrinterPort> make_printer_port(const char* lpt1_setting,
                                                const char* timeout_setting) {
   auto timeout = is_set(timeout_setting) ? parse_timeout(timeout_setting) : k_default_timeout;
   std::string binding(is_set(lpt1_setting) ? lpt1_setting : k_default_binding);
+  // The shell would run nothing and take nothing: every printout would be lost.
+  if (binding.starts_with(k_command_prefix) &&
+      binding.find_first_not_of(" \t", k_command_prefix.size()) == std::string::npos)
+    throw std::invalid_argument("CELLMAP_LPT1 `" + binding + "` names no command after the `|`");
   return std::make_unique<Lpt1Port>(std::move(binding), timeout);
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <optional>
+#include <utility>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -22,7 +23,8 @@ int poll_milliseconds(Clock::duration left) noexcept {
 }  // namespace
 
 WriteResult write_with_timeout(int fd, std::span<const std::uint8_t> bytes,
-                               std::chrono::milliseconds timeout) noexcept {
+                               std::chrono::milliseconds timeout,
+                               PrinterWaitListener* before_wait) {
   WriteResult result;
   // Set when the device first refuses a byte; a byte it takes starts the wait afresh.
   std::optional<Clock::time_point> deadline;
@@ -41,6 +43,8 @@ WriteResult write_with_timeout(int fd, std::span<const std::uint8_t> bytes,
       result.error = n == 0 ? 0 : errno;
       return result;
     }
+    // Once: nothing that the listener shows changes while this write waits.
+    if (before_wait) std::exchange(before_wait, nullptr)->before_wait();
     auto now = Clock::now();
     if (!deadline) deadline = now + timeout;
     if (now >= *deadline) {
@@ -62,6 +66,6 @@ WriteResult write_with_timeout(int fd, std::span<const std::uint8_t> bytes,
 }
 
 SendOutcome send_outcome(const WriteResult& result) noexcept {
-  if (result.complete) return {result.written, false, PrinterFault::unclassified};
-  return {result.written, true, printer_fault_from_errno(result.error)};
+  if (result.complete) return {result.written, false, PrinterFault::unclassified, 0};
+  return {result.written, true, printer_fault_from_errno(result.error), result.error};
 }

@@ -16,10 +16,12 @@ struct WriteResult {
 };
 
 /// Writes every byte to a descriptor, waiting with poll while a non-blocking one takes none.
-/// A byte that waits longer than `timeout` fails with ETIMEDOUT. Allocates nothing and is
-/// async-signal-safe.
+/// A byte that waits longer than `timeout` fails with ETIMEDOUT. `before_wait`, if given, is
+/// told once, before the first wait. Throws only what it throws; without it, allocates nothing
+/// and is async-signal-safe.
 WriteResult write_with_timeout(int fd, std::span<const std::uint8_t> bytes,
-                               std::chrono::milliseconds timeout) noexcept;
+                               std::chrono::milliseconds timeout,
+                               PrinterWaitListener* before_wait = nullptr);
 
 /// The outcome of a send that was one write.
 SendOutcome send_outcome(const WriteResult& result) noexcept;

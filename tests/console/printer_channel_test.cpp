@@ -16,7 +16,8 @@ const std::string k_line_end = "\r\n";
 
 struct PrinterChannelTest : ::testing::Test {
   RecordingPrinter printer;
-  PrinterChannel channel{printer};
+  CountingWaitListener waits;
+  PrinterChannel channel{printer, waits};
   CallSite site;
 
   /// Prints and returns the failure number raised, or nothing.
@@ -44,13 +45,17 @@ TEST_F(PrinterChannelTest, OpensTheDeviceWhenTheFirstByteIsSentAndClosesItSendin
   channel.end_line(site);
   channel.put_text("BC", site);
   EXPECT_EQ(1, printer.opens);
-  EXPECT_EQ("spooler failed", channel.close());
+  printer.close_fault = PrinterFault::not_ready;
+  auto problem = channel.close();
+  ASSERT_TRUE(problem);
+  EXPECT_EQ("spooler failed", problem->text);
+  EXPECT_EQ(Failure::device_timeout, problem->failure);
   EXPECT_TRUE(printer.closed);
   EXPECT_EQ("A\r\nBC", printer.paper);
 }
 
 TEST_F(PrinterChannelTest, CloseWithoutAByteOpensNothing) {
-  EXPECT_EQ("", channel.close());
+  EXPECT_FALSE(channel.close());
   EXPECT_EQ(0, printer.opens);
 }
 
@@ -65,7 +70,7 @@ class ColumnRule : public PrinterChannelTest, public ::testing::WithParamInterfa
 TEST_P(ColumnRule, CountsPrintableBytesAndFollowsEveryCarriageReturnWithALineFeed) {
   const ColumnCase& expected = GetParam();
   RecordingPrinter by_char;
-  PrinterChannel by_char_channel{by_char};
+  PrinterChannel by_char_channel{by_char, waits};
   channel.put_text(expected.text, site);
   for (char c : expected.text) by_char_channel.put_char(static_cast<std::uint8_t>(c), site);
 
@@ -148,7 +153,8 @@ TEST_F(PrinterChannelTest, ADeviceThatCannotBeOpenedIsUnavailable) {
   EXPECT_EQ(Failure::device_unavailable, failure_of([&] { channel.put_text("abc", site); }));
   EXPECT_EQ(Failure::device_unavailable, failure_of([&] { channel.end_line(site); }));
   EXPECT_EQ(1, printer.opens);
-  EXPECT_EQ("", channel.close());
+  EXPECT_EQ("printer test: refused", channel.failure_reason());
+  EXPECT_FALSE(channel.close());
 }
 
 struct FaultCase {
@@ -176,10 +182,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{PrinterFault::unclassified, Failure::device_unavailable}));
 
 TEST_F(PrinterChannelTest, NothingReachesTheDeviceAfterAFailedByte) {
+  EXPECT_EQ("", channel.failure_reason());
   printer.fail_at = 5;
   printer.fault = PrinterFault::out_of_paper;
+  printer.error = 28;
   EXPECT_EQ(Failure::out_of_paper, failure_of([&] { channel.put_text("abcdefgh", site); }));
   EXPECT_EQ("abcde", printer.paper);
+  EXPECT_EQ("printer test: error 28", channel.failure_reason());
   int sends = printer.sends;
 
   printer.fail_at.reset();
@@ -188,7 +197,7 @@ TEST_F(PrinterChannelTest, NothingReachesTheDeviceAfterAFailedByte) {
   EXPECT_EQ(Failure::out_of_paper, failure_of([&] { channel.end_line(site); }));
   EXPECT_EQ(sends, printer.sends);
   EXPECT_EQ("abcde", printer.paper);
-  EXPECT_EQ("", channel.close());
+  EXPECT_FALSE(channel.close());
   EXPECT_TRUE(printer.closed);
 }
 

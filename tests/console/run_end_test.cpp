@@ -31,10 +31,10 @@ struct RedirectedEnd {
 
   TextScreen screen;
   RecordingPrinter port;
-  PrinterChannel printer_channel{port};
   PromptKeys keys;
   CapturedStream stream;
   ScreenChannel channel{screen, &stream.writer()};
+  PrinterChannel printer_channel{port, channel};
   PrintState print{channel, printer_channel};
   RunEnd end{RunEnd::Parts{screen, channel, print, printer_channel, keys, true, false}};
 };
@@ -82,32 +82,78 @@ TEST(RunEnd, BreakWritesItsTextWhereTheCursorStandsAndDropsTypeAhead) {
 
 TEST(RunEnd, NormalEndWritesNothingAndClosesThePrinter) {
   RedirectedEnd run;
-  run.port.close_text = "printer command `lp` exited with status 1";
   run.print.route_to_printer();
   run.print.print_item("x", Separator::line_end);
   RunOutcome outcome = run.end.end_program();
   EXPECT_EQ("", run.output());
   EXPECT_EQ(0, outcome.exit_status);
   EXPECT_TRUE(run.port.closed);
+  EXPECT_TRUE(outcome.problems.empty());
+}
+
+struct CloseProblemCase {
+  const char* end;  ///< "normal", "failure" or "break"
+  PrinterFault fault;
+  int status;
+};
+
+class PrinterCloseProblem : public ::testing::TestWithParam<CloseProblemCase> {};
+
+// The printout was lost after the device took it: a run that would succeed fails with the
+// close's failure, and a run that failed or was broken keeps its own status.
+TEST_P(PrinterCloseProblem, IsReportedAndFailsARunThatSucceeded) {
+  RedirectedEnd run;
+  run.port.close_text = "printer command `lp` exited with status 1";
+  run.port.close_fault = GetParam().fault;
+  run.print.route_to_printer();
+  run.print.print_item("x", Separator::line_end);
+  const std::string end = GetParam().end;
+  RunOutcome outcome = end == "normal"  ? run.end.end_program()
+                       : end == "break" ? run.end.report_break()
+                                        : run.end.report_failure(RunFailure(Failure::out_of_paper, CallSite{}));
+  EXPECT_EQ(GetParam().status, outcome.exit_status);
   EXPECT_EQ(std::vector<std::string>{"printer command `lp` exited with status 1"}, outcome.problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PrinterCloseProblem,
+                         ::testing::Values(CloseProblemCase{"normal", PrinterFault::other_fault, 57},
+                                           CloseProblemCase{"normal", PrinterFault::not_ready, 24},
+                                           CloseProblemCase{"failure", PrinterFault::not_ready, 27},
+                                           CloseProblemCase{"break", PrinterFault::other_fault, 130}));
+
+TEST(RunEnd, WhyThePrinterFailedComesBeforeWhatItsCloseShowed) {
+  RedirectedEnd run;
+  run.port.fail_at = 0;
+  run.port.error = 32;
+  run.port.close_text = "printer command `lp` exited with status 1";
+  RunOutcome outcome;
+  try {
+    run.printer_channel.put_char('x', CallSite{});
+  } catch (const RunFailure& failure) {
+    outcome = run.end.report_failure(failure);
+  }
+  EXPECT_EQ(24, outcome.exit_status);
+  EXPECT_EQ((std::vector<std::string>{"printer test: error 32", "printer command `lp` exited with status 1"}),
+            outcome.problems);
 }
 
 /// The printer port of a console run: it checks, as it closes, that no prompt is shown yet.
 class ClosesBeforePrompt : public PrinterPort {
  public:
   explicit ClosesBeforePrompt(const TextScreen& screen) : screen_(screen) {}
-  std::unique_ptr<PrinterDevice> open() override { return std::make_unique<Device>(*this); }
+  OpenOutcome open(PrinterWaitListener&) override { return {std::make_unique<Device>(*this), {}}; }
+  std::string send_problem(const SendOutcome&) const override { return {}; }
   bool prompt_seen_at_close = true;
 
  private:
   struct Device : PrinterDevice {
     explicit Device(ClosesBeforePrompt& owner) : port(owner) {}
     SendOutcome send(std::span<const std::uint8_t> bytes) override { return {bytes.size(), false, {}}; }
-    std::string close() override {
+    CloseOutcome close() override {
       port.prompt_seen_at_close = false;
       for (int row = 1; row <= 25; ++row)
         if (trimmed_row_text(port.screen_, row).find("Hit any key") != std::string::npos) port.prompt_seen_at_close = true;
-      return "";
+      return {};
     }
     void close_from_signal_handler() noexcept override {}
     ClosesBeforePrompt& port;
@@ -118,8 +164,8 @@ class ClosesBeforePrompt : public PrinterPort {
 TEST(RunEnd, OnTheConsoleAFailureClosesThePrinterThenPromptsForOneKey) {
   TextScreen screen;
   ClosesBeforePrompt port(screen);
-  PrinterChannel printer(port);
   ScreenChannel channel(screen, nullptr);
+  PrinterChannel printer(port, channel);
   PrintState print(channel, printer);
   PromptKeys keys;
   RunEnd end({screen, channel, print, printer, keys, true, true});
@@ -142,8 +188,8 @@ TEST(RunEnd, OnTheConsoleAFailureClosesThePrinterThenPromptsForOneKey) {
 TEST(RunEnd, NoPromptWhenStandardInputIsRedirected) {
   TextScreen screen;
   RecordingPrinter port;
-  PrinterChannel printer(port);
   ScreenChannel channel(screen, nullptr);
+  PrinterChannel printer(port, channel);
   PrintState print(channel, printer);
   PromptKeys keys;
   RunEnd end({screen, channel, print, printer, keys, false, true});

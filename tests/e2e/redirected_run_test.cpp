@@ -1,10 +1,14 @@
 // The program as scripts use it: answers piped in, the report read from standard output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "support/process_end.h"
 #include "support/process_runner.h"
 #include "support/temp_folder.h"
 
@@ -145,32 +149,86 @@ TEST(RedirectedRun, PrintoutThroughACommandReachesItsInput) {
             read_file(paper));
 }
 
-TEST(RedirectedRun, FailingPrintCommandIsReportedOnStandardError) {
-  ProcessResult run = cellmap("\n\n\n\n\ny\n", {{"CELLMAP_LPT1", "|cat >/dev/null; exit 3"}});
-  EXPECT_EQ(0, run.exit_status);  // the report itself was written
-  EXPECT_NE(std::string::npos, run.err.find("cellmap: printer command"));
-  EXPECT_NE(std::string::npos, run.err.find("status 3"));
+class FailingPrintCommand : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(FailingPrintCommand, FailsTheRunWithDeviceIOErrorAndSaysWhy) {
+  ProcessResult run = cellmap("\n\n\n\n\ny\n", {{"CELLMAP_LPT1", GetParam().first}});
+  // Whether a command that fails early also fails a send of the run is a race; the status is
+  // Device I/O error either way.
+  EXPECT_EQ(57, run.exit_status);
+  EXPECT_NE(std::string::npos,
+            run.err.find(std::string("cellmap: printer command `") + (GetParam().first + 1) + "` " + GetParam().second + "\n"))
+      << run.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, FailingPrintCommand,
+                         ::testing::Values(std::pair{"|cat >/dev/null; exit 3", "exited with status 3"},
+                                           std::pair{"|cat >/dev/full", "exited with status 1"},
+                                           std::pair{"|cat >/dev/null; kill -9 $$", "was killed by signal 9"}));
+
+struct StuckCommandCase {
+  const char* answers;
+  int status;
+};
+
+class StuckPrinterCommand : public ::testing::TestWithParam<StuckCommandCase> {};
+
+// A command that never reads: a large printout times out, a small one fits in the pipe and the
+// command has not finished when the run ends. Either way the run ends with Device timeout, and
+// the command with it.
+TEST_P(StuckPrinterCommand, IsEndedWithTheRunAndLeavesNoProcess) {
+  TempFolder folder;
+  const std::string pids = (folder.path() / "pids").string();
+  ProcessResult run = cellmap(GetParam().answers, {{"CELLMAP_LPT1", "|echo $$ > " + pids + "; exec sleep 1000"},
+                                                   {"CELLMAP_LPT1_TIMEOUT", "2"}});
+  EXPECT_EQ(GetParam().status, run.exit_status);
+  EXPECT_NE(std::string::npos, run.err.find("did not finish after the end of its input and was ended")) << run.err;
+  const std::vector<pid_t> started = pids_written(pids, 1);
+  ASSERT_EQ(1u, started.size());
+  EXPECT_TRUE(process_ends(started[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Printouts, StuckPrinterCommand,
+                         ::testing::Values(StuckCommandCase{"\n\n\n\n\ny\n", 24},
+                                           StuckCommandCase{"\n\n\ny\ny\ny\n", 24}));
 
 struct PrinterFaultCase {
   const char* device;
   int status;
   const char* text;
+  const char* reason;  ///< what standard error says after "cellmap: printer DEVICE: "
 };
 
 class PrinterFault : public ::testing::TestWithParam<PrinterFaultCase> {};
 
-TEST_P(PrinterFault, EndsTheRunAfterTheScreenCopyOfTheStatement) {
+TEST_P(PrinterFault, EndsTheRunAfterTheScreenCopyOfTheStatementAndSaysWhy) {
   ProcessResult run = cellmap("\n\n\n\n\ny\n", {{"CELLMAP_LPT1", GetParam().device}});
   EXPECT_EQ(GetParam().status, run.exit_status);
   // The screen copy of the failing statement is already out: the block start.
   std::string line = std::string("A000:0   -\r\n") + GetParam().text + " in module CELLMAP  at address ";
   EXPECT_NE(std::string::npos, run.out.find("Testing segment A000" + line)) << run.out.substr(run.out.size() - 200);
+  EXPECT_EQ(std::string("cellmap: printer ") + GetParam().device + ": " + GetParam().reason + "\n", run.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, PrinterFault,
-                         ::testing::Values(PrinterFaultCase{"/nonexistent/lp0", 68, "Device unavailable"},
-                                           PrinterFaultCase{"/dev/full", 27, "Out of paper"}));
+INSTANTIATE_TEST_SUITE_P(
+    Devices, PrinterFault,
+    ::testing::Values(PrinterFaultCase{"/nonexistent/lp0", 68, "Device unavailable", "No such file or directory"},
+                      PrinterFaultCase{"file:/nonexistent/paper", 68, "Device unavailable", "No such file or directory"},
+                      PrinterFaultCase{"/", 68, "Device unavailable", "Is a directory"},
+                      PrinterFaultCase{"/dev/full", 27, "Out of paper", "No space left on device"}));
+
+TEST(RedirectedRun, AFifoThatIsNeverReadTimesOutAndSaysSo) {
+  TempFolder folder;
+  const std::string fifo = (folder.path() / "lpt1").string();
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // held open, never read
+  ASSERT_LE(0, reader);
+  ProcessResult run = cellmap("\n\n\ny\ny\ny\n", {{"CELLMAP_LPT1", fifo}, {"CELLMAP_LPT1_TIMEOUT", "1"}});
+  ::close(reader);
+  EXPECT_EQ(24, run.exit_status);
+  EXPECT_NE(std::string::npos, run.out.find("\r\nDevice timeout in module CELLMAP  at address "));
+  EXPECT_EQ("cellmap: printer " + fifo + ": took no byte for 1 second (CELLMAP_LPT1_TIMEOUT)\n", run.err);
+}
 
 TEST(RedirectedRun, NoPrintoutNeverTouchesThePrinter) {
   ProcessResult run = cellmap(k_defaults, {{"CELLMAP_LPT1", "/nonexistent/lp0"}});
@@ -181,6 +239,7 @@ struct ArgumentCase {
   std::vector<std::string> arguments;
   int status;
   const char* out_start;
+  const char* unexpected;  ///< the argument a usage error names
 };
 
 class Arguments : public ::testing::TestWithParam<ArgumentCase> {};
@@ -192,15 +251,30 @@ TEST_P(Arguments, OnlyHelpAndVersionAreTaken) {
   EXPECT_EQ(GetParam().status, run.exit_status);
   EXPECT_EQ(0u, run.out.find(GetParam().out_start));
   if (GetParam().status == 2) {
+    EXPECT_EQ(0u, run.err.find(std::string("cellmap: unexpected argument '") + GetParam().unexpected + "'\n"))
+        << run.err;
     EXPECT_NE(std::string::npos, run.err.find("usage: cellmap"));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, Arguments,
-                         ::testing::Values(ArgumentCase{{"--version"}, 0, "Cellmap V1.0\n"},
-                                           ArgumentCase{{"--help"}, 0, "usage: cellmap"},
-                                           ArgumentCase{{"-x"}, 2, ""},
-                                           ArgumentCase{{"--help", "--version"}, 2, ""}));
+                         ::testing::Values(ArgumentCase{{"--version"}, 0, "Cellmap V1.0\n", ""},
+                                           ArgumentCase{{"--help"}, 0, "usage: cellmap", ""},
+                                           ArgumentCase{{"-x"}, 2, "", "-x"},
+                                           ArgumentCase{{"--help", "--version"}, 2, "", "--version"},
+                                           ArgumentCase{{"--help", "extra"}, 2, "", "extra"},
+                                           ArgumentCase{{"extra", "--help"}, 2, "", "extra"}));
+
+TEST(RedirectedRun, HelpAndVersionFailWhenStandardOutputCannotBeWritten) {
+  for (const char* option : {"--help", "--version"}) {
+    for (const char* redirection : {">/dev/full", ">&-"}) {
+      SCOPED_TRACE(std::string(option) + " " + redirection);
+      ProcessResult run = run_process({"/bin/sh", "-c", std::string("exec \"$0\" ") + option + " " + redirection, k_binary}, "");
+      EXPECT_EQ(1, run.exit_status);
+      EXPECT_EQ(0u, run.err.find("cellmap: standard output: ")) << run.err;
+    }
+  }
+}
 
 TEST(RedirectedRun, HelpFitsOnOneScreen) {
   ProcessResult run = run_process({k_binary, "--help"}, "");
@@ -209,11 +283,32 @@ TEST(RedirectedRun, HelpFitsOnOneScreen) {
     EXPECT_LE(end - start, 80u);
 }
 
-TEST(RedirectedRun, BadTimeoutIsASettingError) {
-  ProcessResult run = cellmap(k_defaults, {{"CELLMAP_LPT1_TIMEOUT", "soon"}});
+class BadSetting : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(BadSetting, StopsTheRunBeforeTheScreenIsTouched) {
+  ProcessResult run = cellmap(k_defaults, {{GetParam().first, GetParam().second}});
   EXPECT_EQ(2, run.exit_status);
   EXPECT_EQ("", run.out);
-  EXPECT_EQ(0u, run.err.find("cellmap: "));
+  EXPECT_EQ(0u, run.err.find("cellmap: ")) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find(GetParam().first)) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, BadSetting,
+                         ::testing::Values(std::pair{"CELLMAP_LPT1_TIMEOUT", "soon"},
+                                           std::pair{"CELLMAP_LPT1", "|"},
+                                           std::pair{"CELLMAP_LPT1", "|  \t "}));
+
+TEST(RedirectedRun, AnEmptyPrinterSettingIsTheDefault) {
+  const std::string printout = "\n\n\n\n\ny\n";
+  ProcessResult unset = cellmap(printout);
+  ProcessResult empty = cellmap(printout, {{"CELLMAP_LPT1", ""}});
+  EXPECT_EQ(unset.exit_status, empty.exit_status);
+  EXPECT_EQ(unset.out, empty.out);
+  EXPECT_EQ(unset.err, empty.err);
+  if (!std::filesystem::exists("/dev/lp0")) {
+    EXPECT_EQ(68, empty.exit_status);
+    EXPECT_EQ("cellmap: printer /dev/lp0: No such file or directory\n", empty.err);
+  }
 }
 
 }  // namespace

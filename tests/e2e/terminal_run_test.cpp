@@ -3,11 +3,13 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/process_end.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
 
@@ -28,6 +30,7 @@ class TerminalRun : public ::testing::Test {
     ASSERT_TRUE(session_->wait_for(k_first_prompt)) << session_->screen();
   }
   TmuxSession& pane() { return *session_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
 
   /// Sends keys one call at a time, then waits until the screen shows `then`.
   void answer(const std::vector<std::string>& keys, const std::string& then) {
@@ -178,6 +181,38 @@ TEST_F(TerminalRun, PrinterFaultShowsTheFailureThenAsksForAKey) {
   wait_until_reading_keys();
   pane().keys({"Enter"});
   expect_ended_sane(68);
+}
+
+// A printer command that never reads: the dumps fill its pipe, and the send that finds it full
+// waits for the whole time-out. Meanwhile the screen shows the sweep, not the last frame drawn
+// before the dialogue's answer. SIGTERM then ends the run and the command with it.
+TEST_F(TerminalRun, AStuckPrinterLeavesTheSweepShownAndATerminationSignalEndsItsCommand) {
+  const std::string pids = (folder() / "pids").string();
+  start("CELLMAP_LPT1_TIMEOUT=60 CELLMAP_LPT1='|echo $$ > " + pids + "; exec sleep 1000'");
+  answer({"Enter"}, "Ending segment");
+  answer({"Enter"}, "Segment Interval");
+  answer({"Enter"}, "Display data in RAM");
+  pane().type("y");
+  answer({"Enter"}, "Display data in ROM");
+  pane().type("y");
+  answer({"Enter"}, "Generate Printout");
+  pane().type("y");
+  pane().keys({"Enter"});
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  bool sweep_shown = false;
+  while (!sweep_shown && std::chrono::steady_clock::now() < until) {
+    sweep_shown = pane().row(25).starts_with("Testing segment ") &&
+                  pane().screen().find("Generate Printout") == std::string::npos;
+    if (!sweep_shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(sweep_shown) << pane().screen();
+  const std::vector<pid_t> command = pids_written(pids, 1);
+  ASSERT_EQ(1u, command.size());
+  EXPECT_FALSE(process_has_ended(command[0]));  // the printer is still stuck
+
+  ASSERT_EQ(0, std::system(("pkill -TERM -P " + std::to_string(pane().pid()) + " cellmap").c_str()));
+  expect_ended_sane(143);
+  EXPECT_TRUE(process_ends(command[0]));
 }
 
 TEST_F(TerminalRun, TerminationSignalGivesTheTerminalBack) {

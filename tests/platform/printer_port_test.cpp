@@ -15,10 +15,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "support/process_end.h"
 #include "support/pty_pair.h"
+#include "support/recording_printer.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -58,22 +61,52 @@ class PrinterPortTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ::signal(SIGPIPE, SIG_IGN); }
 
-  static std::unique_ptr<PrinterDevice> open_lpt1(const std::string& binding,
-                                                  const char* timeout = "0.2") {
-    return make_printer_port(binding.c_str(), timeout)->open();
+  std::unique_ptr<PrinterDevice> open_lpt1(const std::string& binding, const char* timeout = "0.2") {
+    return make_printer_port(binding.c_str(), timeout)->open(waits).device;
   }
+
+  CountingWaitListener waits;
 
   TempFolder folder{"printer_port_test"};
   const fs::path& dir = folder.path();
 };
 
-TEST_F(PrinterPortTest, WhatCannotBeOpenedIsUnavailable) {
+TEST_F(PrinterPortTest, WhatCannotBeOpenedIsUnavailableAndSaysWhy) {
   ::mkfifo((dir / "fifo").c_str(), 0600);
   fs::create_directory(dir / "folder");
-  for (std::string binding : {(dir / "missing").string(), (dir / "fifo").string(),
-                              (dir / "folder").string(), "file:" + (dir / "no/such").string()}) {
+  const struct {
+    std::string binding;
+    std::string reason;
+  } cases[] = {
+      {(dir / "missing").string(), "No such file or directory"},
+      {(dir / "fifo").string(), "nothing reads the FIFO: No such device or address"},
+      {(dir / "folder").string(), "Is a directory"},
+      {"file:" + (dir / "no/such").string(), "No such file or directory"},
+  };
+  for (const auto& [binding, reason] : cases) {
     SCOPED_TRACE(binding);
-    EXPECT_EQ(nullptr, open_lpt1(binding));
+    OpenOutcome opened = make_printer_port(binding.c_str(), nullptr)->open(waits);
+    EXPECT_EQ(nullptr, opened.device);
+    EXPECT_EQ("printer " + binding + ": " + reason, opened.problem);
+  }
+}
+
+TEST_F(PrinterPortTest, AFailedSendSaysWhy) {
+  const struct {
+    const char* timeout;
+    int error;
+    std::string reason;
+  } cases[] = {
+      {"2", ETIMEDOUT, "took no byte for 2 seconds (CELLMAP_LPT1_TIMEOUT)"},
+      {"1", ETIMEDOUT, "took no byte for 1 second (CELLMAP_LPT1_TIMEOUT)"},
+      {"0.25", ETIMEDOUT, "took no byte for 0.25 seconds (CELLMAP_LPT1_TIMEOUT)"},
+      {"30", ENOSPC, "No space left on device"},
+      {"30", 0, "took no byte and gave no reason"},
+  };
+  for (const auto& [timeout, error, reason] : cases) {
+    SCOPED_TRACE(reason);
+    auto port = make_printer_port("/dev/lp9", timeout);
+    EXPECT_EQ("printer /dev/lp9: " + reason, port->send_problem({0, true, PrinterFault::unclassified, error}));
   }
 }
 
@@ -81,9 +114,9 @@ TEST_F(PrinterPortTest, NothingIsOpenedOrStartedBeforeOpen) {
   auto file = make_printer_port(("file:" + (dir / "out").string()).c_str(), nullptr);
   auto command = make_printer_port(("|touch " + (dir / "started").string()).c_str(), nullptr);
   EXPECT_FALSE(fs::exists(dir / "out"));
-  EXPECT_NE(nullptr, file->open());
+  EXPECT_NE(nullptr, file->open(waits).device);
   EXPECT_TRUE(fs::exists(dir / "out"));
-  EXPECT_EQ("", command->open()->close());
+  EXPECT_EQ("", command->open(waits).device->close().problem);
   EXPECT_TRUE(fs::exists(dir / "started"));
 }
 
@@ -107,15 +140,17 @@ TEST_F(PrinterPortTest, ATerminalGetsRawOutputUntilClosedAndTimesOutWhenNotRead)
   EXPECT_EQ(0u, settings.c_oflag & OPOST);
   EXPECT_FALSE(send(*device, "A\nB\t").failed);
   EXPECT_EQ("A\nB\t", drain(pty.master));
+  EXPECT_EQ(0, waits.waits);  // a send that does not wait tells nobody
 
   std::string flood(1 << 20, 'x');
   SendOutcome outcome = send(*device, flood);
   EXPECT_TRUE(outcome.failed);
   EXPECT_EQ(PrinterFault::not_ready, outcome.fault);
+  EXPECT_EQ(1, waits.waits);  // once, before the wait
   EXPECT_LT(0u, outcome.taken);
   EXPECT_EQ(outcome.taken, drain(pty.master).size());
 
-  EXPECT_EQ("", device->close());
+  EXPECT_EQ("", device->close().problem);
   ASSERT_EQ(0, ::tcgetattr(pty.slave, &settings));
   EXPECT_NE(0u, settings.c_oflag & OPOST);
 }
@@ -128,7 +163,7 @@ TEST_F(PrinterPortTest, AFifoWithAReaderGetsTheBytes) {
   auto device = open_lpt1(fifo.string());
   ASSERT_NE(nullptr, device);
   EXPECT_FALSE(send(*device, "hello\r\n").failed);
-  EXPECT_EQ("", device->close());
+  EXPECT_EQ("", device->close().problem);
   EXPECT_EQ("hello\r\n", drain(reader));
   ::close(reader);
 }
@@ -141,7 +176,7 @@ TEST_F(PrinterPortTest, ACommandReceivesEveryByte) {
   SendOutcome outcome = send(*device, bytes);
   EXPECT_FALSE(outcome.failed);
   EXPECT_EQ(bytes.size(), outcome.taken);
-  EXPECT_EQ("", device->close());
+  EXPECT_EQ("", device->close().problem);
   EXPECT_EQ(bytes, read_file(out));
 }
 
@@ -151,7 +186,7 @@ TEST_F(PrinterPortTest, ACommandThatEndsEarlyFailsTheSend) {
   SendOutcome outcome = send(*device, std::string(1 << 20, 'x'));
   EXPECT_TRUE(outcome.failed);
   EXPECT_EQ(PrinterFault::other_fault, outcome.fault);
-  EXPECT_EQ("", device->close());
+  EXPECT_EQ("", device->close().problem);
 }
 
 TEST_F(PrinterPortTest, AFailingCommandIsReportedByClose) {
@@ -165,8 +200,65 @@ TEST_F(PrinterPortTest, AFailingCommandIsReportedByClose) {
   for (auto [command, text] : cases) {
     auto device = open_lpt1(std::string("|") + command);
     ASSERT_NE(nullptr, device);
-    EXPECT_EQ(text, device->close());
+    CloseOutcome closed = device->close();
+    EXPECT_EQ(text, closed.problem);
+    EXPECT_EQ(PrinterFault::other_fault, closed.fault);
   }
+}
+
+TEST_F(PrinterPortTest, ACommandStillRunningAtCloseIsEndedWithAllItStarted) {
+  for (bool from_signal_handler : {false, true}) {
+    SCOPED_TRACE(from_signal_handler ? "signal handler's close" : "close");
+    const fs::path pids = dir / ("pids" + std::to_string(from_signal_handler));
+    // The shell and its child ignore SIGTERM: only SIGKILL to the whole group ends them.
+    const std::string command =
+        "trap '' TERM; sleep 1000 & echo $! > '" + pids.string() + "'; echo $$ >> '" + pids.string() + "'; wait";
+    auto device = open_lpt1("|" + command);
+    ASSERT_NE(nullptr, device);
+    const std::vector<pid_t> started = pids_written(pids, 2);
+    ASSERT_EQ(2u, started.size());
+    waits.waits = 0;
+    if (from_signal_handler) {
+      device->close_from_signal_handler();
+      EXPECT_EQ(0, waits.waits);  // the handler shows nothing
+    } else {
+      CloseOutcome closed = device->close();
+      EXPECT_EQ("printer command `" + command + "` did not finish after the end of its input and was ended",
+                closed.problem);
+      EXPECT_EQ(PrinterFault::not_ready, closed.fault);
+      EXPECT_EQ(1, waits.waits);
+    }
+    for (pid_t pid : started) EXPECT_TRUE(process_ends(pid)) << pid;
+  }
+}
+
+/// Runs `test` in a child process, for what changes the whole process; its exit status is
+/// the result, 77 for a test that cannot run here.
+template <typename Test>
+void in_child(Test test);
+
+TEST_F(PrinterPortTest, ACommandStartsWithDefaultSignalsNoneHeldBackInAGroupOfItsOwn) {
+  const fs::path out = dir / "out";
+  in_child([&] {
+    ::signal(SIGINT, SIG_IGN);
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &held, nullptr);
+    auto device = open_lpt1("|{ grep -E '^Sig(Blk|Ign)' /proc/self/status; echo $$; cut -d' ' -f5 /proc/$$/stat; } > '" +
+                                out.string() + "'",
+                            "5");
+    return device && device->close().problem.empty() ? 0 : 1;
+  });
+  // Masks in hexadecimal, signal N as bit N - 1, then the shell's process id and its group.
+  std::istringstream fields(read_file(out));
+  std::string blocked_label, blocked, ignored_label, ignored, shell, group;
+  fields >> blocked_label >> blocked >> ignored_label >> ignored >> shell >> group;
+  ASSERT_EQ("SigIgn:", ignored_label) << read_file(out);
+  EXPECT_EQ(0u, std::stoull(blocked, nullptr, 16));
+  // The C library's own signals above 31 are its business.
+  EXPECT_EQ(0u, std::stoull(ignored, nullptr, 16) & 0x7FFFFFFFu) << ignored;
+  EXPECT_EQ(shell, group);
 }
 
 TEST_F(PrinterPortTest, AFileBindingCreatesTheFileAndAppends) {
@@ -176,13 +268,13 @@ TEST_F(PrinterPortTest, AFileBindingCreatesTheFileAndAppends) {
   ::umask(before);
   ASSERT_NE(nullptr, device);
   EXPECT_FALSE(send(*device, "first\r\n").failed);
-  EXPECT_EQ("", device->close());
+  EXPECT_EQ("", device->close().problem);
   EXPECT_EQ(fs::perms(0644), fs::status(out).permissions());
 
   device = open_lpt1("file:" + out.string());
   ASSERT_NE(nullptr, device);
   EXPECT_FALSE(send(*device, "second\r\n").failed);
-  EXPECT_EQ("", device->close());
+  EXPECT_EQ("", device->close().problem);
   EXPECT_EQ("first\r\nsecond\r\n", read_file(out));
   // The disk space reserved ahead of the bytes has been given back.
   struct stat info {};
@@ -203,7 +295,7 @@ TEST_F(PrinterPortTest, AnExistingFileIsAppendedToInSmallAndLargeSends) {
     ASSERT_FALSE(send(*device, piece).failed);
     expected += piece;
   }
-  EXPECT_EQ("", device->close());
+  EXPECT_EQ("", device->close().problem);
   EXPECT_EQ(expected, read_file(out));
 }
 
@@ -216,8 +308,6 @@ TEST_F(PrinterPortTest, ASignalHandlerCloseWritesWhatTheFileHasTaken) {
   EXPECT_EQ("taken", read_file(out));
 }
 
-/// Runs `test` in a child process, for what changes the whole process; its exit status is
-/// the result, 77 for a test that cannot run here.
 template <typename Test>
 void in_child(Test test) {
   pid_t child = ::fork();
@@ -245,7 +335,7 @@ TEST_F(PrinterPortTest, AFileSizeLimitFailsAtTheFirstByteBeyondIt) {
       taken += outcome.taken;
     }
     if (!outcome.failed || outcome.fault != PrinterFault::other_fault || taken != 1000) return 2;
-    return device->close().empty() && read_file(out).size() == 1000 ? 0 : 3;
+    return device->close().problem.empty() && read_file(out).size() == 1000 ? 0 : 3;
   });
 }
 
@@ -257,7 +347,8 @@ int fill_small_disk(const fs::path& mount_point) {
       ::mount("cellmap-test", mount_point.c_str(), "tmpfs", 0, "size=4m") != 0)
     return 77;
   fs::path out = mount_point / "out.prn";
-  auto device = make_printer_port(("file:" + out.string()).c_str(), "0.2")->open();
+  CountingWaitListener waits;
+  auto device = make_printer_port(("file:" + out.string()).c_str(), "0.2")->open(waits).device;
   if (!device) return 1;
   std::string line = std::string(98, 'x') + "\r\n";
   std::string taken;
@@ -268,7 +359,7 @@ int fill_small_disk(const fs::path& mount_point) {
     taken += line.substr(0, outcome.taken);
   }
   if (!outcome.failed || outcome.fault != PrinterFault::out_of_paper) return 2;
-  if (!device->close().empty()) return 3;
+  if (!device->close().problem.empty()) return 3;
   if (read_file(out) != taken) return 4;
   if (taken.size() < (4u << 20) - 64 * 1024) return 5;  // the disk was not full
   return 0;

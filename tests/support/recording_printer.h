@@ -20,37 +20,54 @@ class RecordingPrinter : public PrinterPort {
   /// The device takes this many bytes in all, then fails every send with `fault`.
   std::optional<std::size_t> fail_at;
   PrinterFault fault = PrinterFault::not_ready;
+  int error = 0;
   /// What the device's close() returns.
   std::string close_text;
+  PrinterFault close_fault = PrinterFault::other_fault;
 
-  std::unique_ptr<PrinterDevice> open() override {
+  /// Each send tells the listener that it waits, as a device that does not take a byte at once.
+  bool waits_on_send = false;
+
+  OpenOutcome open(PrinterWaitListener& before_wait) override {
     ++opens;
-    if (refuse_open) return nullptr;
-    return std::make_unique<Device>(*this);
+    if (refuse_open) return {nullptr, "printer test: refused"};
+    return {std::make_unique<Device>(*this, before_wait), {}};
+  }
+  /// "printer test: error N".
+  std::string send_problem(const SendOutcome& failed) const override {
+    return "printer test: error " + std::to_string(failed.error);
   }
 
  private:
   class Device : public PrinterDevice {
    public:
-    explicit Device(RecordingPrinter& port) : port_(port) {}
+    Device(RecordingPrinter& port, PrinterWaitListener& before_wait) : port_(port), before_wait_(before_wait) {}
     SendOutcome send(std::span<const std::uint8_t> bytes) override {
       ++port_.sends;
+      if (port_.waits_on_send) before_wait_.before_wait();
       SendOutcome outcome;
       for (std::uint8_t b : bytes) {
         if (port_.fail_at && port_.paper.size() >= *port_.fail_at)
-          return {outcome.taken, true, port_.fault};
+          return {outcome.taken, true, port_.fault, port_.error};
         port_.paper += static_cast<char>(b);
         ++outcome.taken;
       }
       return outcome;
     }
-    std::string close() override {
+    CloseOutcome close() override {
       port_.closed = true;
-      return port_.close_text;
+      return {port_.close_text, port_.close_fault};
     }
     void close_from_signal_handler() noexcept override { port_.closed = true; }
 
    private:
     RecordingPrinter& port_;
+    PrinterWaitListener& before_wait_;
   };
+};
+
+/// Counts the waits a printer announces.
+struct CountingWaitListener final : PrinterWaitListener {
+  void before_wait() override { ++waits; }
+  int waits = 0;
 };

@@ -24,7 +24,7 @@ struct Dialogue {
   CapturedStream stream;
   ScreenChannel channel{screen, &stream.writer()};
   RecordingPrinter port;
-  PrinterChannel printer{port};
+  PrinterChannel printer{port, channel};
   PrintState print{channel, printer};
   LineEntry entry{screen, channel, keys, false, false};
 };

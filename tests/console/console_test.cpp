@@ -1,0 +1,52 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/captured_stream.h"
+#include "support/recording_printer.h"
+#include "support/scripted_keys.h"
+
+namespace {
+
+/// Counts how often the screen is brought fully up to date.
+class CountingDisplay final : public Display {
+ public:
+  void refresh() override {}
+  void present() override { ++presents; }
+  void bell() override {}
+  int presents = 0;
+};
+
+// A printer that holds the run up must not hide what was written before it: on the terminal
+// the frame limit would hold the last frame back, and a redirected standard output its buffer.
+TEST(Console, APrinterWaitFirstShowsAllThatWasWritten) {
+  for (bool stdout_is_console : {true, false}) {
+    SCOPED_TRACE(stdout_is_console ? "terminal" : "redirected");
+    RecordingPrinter port;
+    port.waits_on_send = true;
+    ScriptedKeys keys;
+    CapturedStream stream;
+    CountingDisplay display;
+    Console console({.stdin_is_console = false,
+                     .stdout_is_console = stdout_is_console,
+                     .stdout_stream = stdout_is_console ? nullptr : &stream.writer(),
+                     .keys = &keys,
+                     .printer_port = &port});
+    console.screen().attach(&display);
+    console.print().print_item("A000:0", Separator::line_end);
+    EXPECT_EQ(0, display.presents);
+    EXPECT_EQ("", stream.sent());
+
+    console.print().route_to_printer();
+    console.print().print_item("A000:0", Separator::line_end);
+    EXPECT_EQ("A000:0\r\n", port.paper);
+    if (stdout_is_console)
+      EXPECT_LT(0, display.presents);
+    else
+      EXPECT_EQ("A000:0\r\n", stream.sent());
+  }
+}
+
+}  // namespace
