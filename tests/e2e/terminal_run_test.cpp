@@ -239,4 +239,64 @@ TEST_F(TerminalRun, TypeMismatchEndsTheRunWithItsStatus) {
   expect_ended_sane(13);
 }
 
+TEST_F(TerminalRun, TerminalThatCannotBeDrivenGetsOneLineOnStandardErrorAndNotOneByte) {
+  struct Case {
+    std::string environment;
+    std::string message;
+  };
+  const std::string needed = "the terminal's cursor addressing (cup) and scroll region (csr) are unknown";
+  const Case cases[] = {
+      {"TERM=dumb", "TERM=dumb describes a terminal with no cursor addressing (cup) and no scroll "
+                    "region (csr), which the screen needs"},
+      {"env -u TERM", "TERM is not set, so " + needed},
+      {"TERM=no-such-terminal", "TERM=no-such-terminal has no terminfo description, so " + needed},
+  };
+  for (const Case& c : cases) {
+    launch(c.environment, 80, 25, "", true);
+    EXPECT_EQ("", recording()) << c.environment;
+    EXPECT_EQ("1\n", file("status")) << c.environment;
+    EXPECT_EQ("cellmap: " + c.message + "\n", file("stderr")) << c.environment;
+  }
+}
+
+TEST_F(TerminalRun, LinuxConsoleGetsOnlyWhatItsDescriptionLists) {
+  const DescribedSequences linux_console("linux");
+  ASSERT_TRUE(linux_console.known()) << "infocmp does not know linux";
+  launch("TERM=linux", 80, 25, "", true);
+  ASSERT_TRUE(pane().wait_for(k_first_prompt)) << pane().screen();
+  pane().type("12");
+  pane().keys({"IC"});  // the insert cursor, which the console shows with cvvis
+  pane().keys({"BSpace", "BSpace"});
+  take_defaults_up_to_the_printout();
+  pane().keys({"Enter"});
+  expect_ended_sane(0);
+  EXPECT_EQ("A000:0   -B000:0            B800:0   -C000:0", pane().row(1));
+  const std::string bytes = recording();
+  EXPECT_NE(std::string::npos, bytes.find("Testing segment FFF0"));
+  // CAN, the first byte of a repaint, ends a sequence begun on the console (console_codes(4)).
+  EXPECT_EQ("", linux_console.first_unlisted(bytes, "\x18"));
+}
+
+TEST_F(TerminalRun, SmallWindowShowsTheNoticeUntilItIsLargeEnoughAndNoKeyIsLost) {
+  launch("", 60, 20);
+  ASSERT_TRUE(pane().wait_for("Cellmap needs 80x24; this terminal is 60x20")) << pane().screen();
+  // Typed while the notice shows: the dialogue takes them all the same.
+  pane().type("&HB000");
+  pane().keys({"Enter"});
+  pane().type("&HC");
+  pane().run("resize-window -t t -x 79 -y 30");
+  ASSERT_TRUE(pane().wait_for("Cellmap needs 80x24; this terminal is 79x30")) << pane().screen();
+  pane().run("resize-window -t t -x 80 -y 25");
+  ASSERT_TRUE(pane().wait_for("Ending segment (45056-65535, def=65535): &HC")) << pane().screen();
+  EXPECT_EQ("Beginning segment (0-65535, def=40960): &HB000", pane().row(23));
+  EXPECT_EQ("Ending segment (45056-65535, def=65535): &HC", pane().row(24));
+  pane().type("000");
+  answer({"Enter"}, "Segment Interval");
+  for (const char* prompt : {"Display data in RAM", "Display data in ROM", "Generate Printout"})
+    answer({"Enter"}, prompt);
+  pane().keys({"Enter"});
+  expect_ended_sane(0);
+  EXPECT_EQ("B800:0   -C000:0", pane().row(1));
+}
+
 }  // namespace
