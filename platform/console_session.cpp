@@ -20,14 +20,19 @@ int display_terminal(bool stdin_is_terminal, UniqueFd& controlling_terminal) {
   return controlling_terminal.get();
 }
 
+/// The capabilities of the terminal that shows the screen, from TERM; none without such a
+/// terminal: a fully redirected run draws on none and needs no TERM.
+std::optional<TerminalCapabilities> display_capabilities(int display_fd) {
+  if (display_fd < 0) return std::nullopt;
+  return load_terminal_capabilities(std::getenv("TERM"));
+}
+
 }  // namespace
 
 ConsoleSession::ConsoleSession()
     : stdin_is_terminal_(isatty(STDIN_FILENO) == 1),
       display_fd_(display_terminal(stdin_is_terminal_, controlling_terminal_)),
-      // Only a terminal that is drawn on needs TERM: a fully redirected run does not.
-      display_capabilities_(display_fd_ < 0 ? std::nullopt
-                                            : std::optional(load_terminal_capabilities(std::getenv("TERM")))) {
+      display_capabilities_(display_capabilities(display_fd_)) {
   if (stdin_is_terminal_) {
     keyboard_.emplace(STDIN_FILENO);
     keyboard_attached_.emplace(signals_.attach_keyboard(*keyboard_));

@@ -90,7 +90,7 @@ void TerminalRenderer::render(const ScreenView& view, TerminalSize size, std::st
   const bool repaint = !known_ || showing_ != Showing::screen || size != size_ || top != top_;
   const std::size_t start = out.size();
   if (repaint) out += k_cancel;
-  if (!caps_.synchronized_update.empty()) expand_capability(caps_.synchronized_update, {1}, out);
+  synchronize(true, out);
   const std::size_t body = out.size();
 
   if (repaint) {
@@ -108,8 +108,8 @@ void TerminalRenderer::render(const ScreenView& view, TerminalSize size, std::st
 
   if (out.size() == body)
     out.resize(start);
-  else if (!caps_.synchronized_update.empty())
-    expand_capability(caps_.synchronized_update, {0}, out);
+  else
+    synchronize(false, out);
 }
 
 void TerminalRenderer::invalidate() noexcept {
@@ -121,20 +121,26 @@ void TerminalRenderer::invalidate() noexcept {
 void TerminalRenderer::render_notice(TerminalSize size, std::string& out) {
   if (known_ && showing_ == Showing::notice && size == size_) return;
   out += k_cancel;
-  if (!caps_.synchronized_update.empty()) expand_capability(caps_.synchronized_update, {1}, out);
+  synchronize(true, out);
   size_ = size;
+  showing_ = Showing::notice;
   begin_repaint(size.rows, out);
   const std::vector<std::string> lines = size_notice_lines(size);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     move_to(static_cast<int>(i) + 1, 1, out);
     out += lines[i];
-    cursor_column_ = 0;
+    cursor_column_ = 0;  // a line may reach the last column
   }
-  if (!caps_.synchronized_update.empty()) expand_capability(caps_.synchronized_update, {0}, out);
+  synchronize(false, out);
   notice_rows_ = static_cast<int>(lines.size());
-  showing_ = Showing::notice;
-  // The screen is drawn whole once the terminal is large enough again.
+  // What the terminal shows is known, and it is not the screen: that is drawn whole once the
+  // terminal is large enough again.
   known_ = true;
+}
+
+void TerminalRenderer::synchronize(bool begin, std::string& out) const {
+  if (!caps_.synchronized_update.empty())
+    expand_capability(caps_.synchronized_update, {begin ? 1 : 0}, out);
 }
 
 void TerminalRenderer::begin_repaint(int region_rows, std::string& out) {
@@ -159,10 +165,10 @@ void TerminalRenderer::begin_repaint(int region_rows, std::string& out) {
 }
 
 void TerminalRenderer::repaint_all(const ScreenView& view, std::string& out) {
+  showing_ = Showing::screen;
   begin_repaint(text_rows_shown(), out);
   for (auto& row : shown_) row.fill(k_blank);
   scroll_count_ = view.scroll_count();
-  showing_ = Showing::screen;
   known_ = true;
 }
 
@@ -330,7 +336,7 @@ void TerminalRenderer::set_attribute(std::uint8_t attribute, std::string& out) {
 void TerminalRenderer::finish(std::string& out) const {
   if (showing_ == Showing::nothing) return;
   out += k_cancel;
-  if (!caps_.synchronized_update.empty()) expand_capability(caps_.synchronized_update, {0}, out);
+  synchronize(false, out);
   out += caps_.plain;
   if (turns_wrap_off()) out += caps_.wrap_on;
   if (!caps_.reset_cursor_style.empty())

@@ -83,6 +83,8 @@ class TerminalRenderer {
   };
 
   void render_notice(TerminalSize size, std::string& out);
+  // Begins or ends a synchronized update, where the terminal has one.
+  void synchronize(bool begin, std::string& out) const;
   void begin_repaint(int region_rows, std::string& out);
   void repaint_all(const ScreenView& view, std::string& out);
   void scroll_text(std::uint64_t count, std::string& out);
