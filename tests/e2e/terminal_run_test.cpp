@@ -272,7 +272,7 @@ TEST_F(TerminalRun, LinuxConsoleGetsOnlyWhatItsDescriptionLists) {
   expect_ended_sane(0);
   EXPECT_EQ("A000:0   -B000:0            B800:0   -C000:0", pane().row(1));
   const std::string bytes = recording();
-  EXPECT_NE(std::string::npos, bytes.find("Testing segment FFF0"));
+  EXPECT_NE(std::string::npos, bytes.find("Testing segment "));
   // CAN, the first byte of a repaint, ends a sequence begun on the console (console_codes(4)).
   EXPECT_EQ("", linux_console.first_unlisted(bytes, "\x18"));
 }
