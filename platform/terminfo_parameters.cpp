@@ -68,12 +68,17 @@ void append_decimal(int value, std::string& out) {
 }
 
 /// The end of a printf conversion that starts at `at` (just after the %): optional flags, width
-/// and precision, then d, o, x, X or s; npos when there is none.
+/// and precision, then d, o, x, X or s; npos when there is none. A width or precision of more
+/// than two digits is none: no terminal needs one, and a huge one would take long to pad.
 std::size_t conversion_end(std::string_view text, std::size_t at) noexcept {
   if (at < text.size() && text[at] == ':') ++at;
   const std::size_t start = at;
-  while (at < text.size() && std::string_view("-+# 0123456789.").find(text[at]) != std::string_view::npos)
+  int digits = 0;
+  while (at < text.size() && std::string_view("-+# 0123456789.").find(text[at]) != std::string_view::npos) {
+    digits = text[at] >= '0' && text[at] <= '9' ? digits + 1 : 0;
+    if (digits > 2) return std::string_view::npos;
     ++at;
+  }
   if (at >= text.size() || at - start > 16 ||
       std::string_view("doxXs").find(text[at]) == std::string_view::npos)
     return std::string_view::npos;
