@@ -47,7 +47,6 @@ TerminalCapabilities TerminalCapabilities::from(const TerminfoEntry& entry) {
   c.show_cursor = text("cnorm");
   c.emphasize_cursor = text("cvvis");
   c.cursor_style = text("Ss");
-  c.reset_cursor_style = text("Se");
   c.wrap_off = text("rmam");
   c.wrap_on = text("smam");
   c.wraps = entry.flag("am");

@@ -26,8 +26,10 @@ struct TerminalCapabilities {
   std::string hide_cursor;       ///< civis
   std::string show_cursor;       ///< cnorm: the cursor shown, in its normal form
   std::string emphasize_cursor;  ///< cvvis: the cursor made very visible
-  std::string cursor_style;      ///< Ss: DECSCUSR-like shape n (1 blinking block, 3 underline)
-  std::string reset_cursor_style;  ///< Se: the terminal's own cursor shape again
+  /// Ss: cursor shape n as DECSCUSR has them: 1 blinking block, 3 blinking underline, 0 the
+  /// terminal's own (the one its user set). Se is not used: xterm's and tmux's descriptions
+  /// make it a steady block, which is not the shape before the run in most terminals.
+  std::string cursor_style;
   std::string wrap_off;          ///< rmam
   std::string wrap_on;           ///< smam
   bool wraps = false;            ///< am: writing the last column moves on to the next row

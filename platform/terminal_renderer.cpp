@@ -237,10 +237,7 @@ void TerminalRenderer::place_cursor(CursorView cursor, std::string& out) {
 void TerminalRenderer::show_cursor(CursorShape shape, std::string& out) {
   if (!caps_.cursor_style.empty()) {
     if (cursor_shape_ != shape) {
-      if (shape == CursorShape::start_up && !caps_.reset_cursor_style.empty())
-        out += caps_.reset_cursor_style;
-      else
-        expand_capability(caps_.cursor_style, {shape_parameter(shape)}, out);
+      expand_capability(caps_.cursor_style, {shape_parameter(shape)}, out);
       cursor_shape_ = shape;
     }
     if (!cursor_shown_) out += caps_.show_cursor;
@@ -339,10 +336,8 @@ void TerminalRenderer::finish(std::string& out) const {
   synchronize(false, out);
   out += caps_.plain;
   if (turns_wrap_off()) out += caps_.wrap_on;
-  if (!caps_.reset_cursor_style.empty())
-    out += caps_.reset_cursor_style;
-  else if (!caps_.cursor_style.empty())
-    expand_capability(caps_.cursor_style, {0}, out);
+  if (!caps_.cursor_style.empty())
+    expand_capability(caps_.cursor_style, {shape_parameter(CursorShape::start_up)}, out);
   out += caps_.show_cursor;
   expand_capability(caps_.scroll_region, {0, size_.rows - 1}, out);
   hand_over(out);

@@ -12,7 +12,7 @@
 //   civis / cnorm       hide / show the cursor (hidden while cells are drawn)
 //   Ss 3 / Ss 1         cursor shape: blinking underline (normal), blinking block (insert);
 //                       without Ss, cnorm shows the normal cursor and cvvis after it the insert
-//                       one; at the end Se (or Ss 0), the terminal's own shape
+//                       one; at the end Ss 0, the terminal's own shape
 //   csr                 scroll region over the text rows shown (moves the cursor home); over
 //                       the whole terminal at the end
 //   clear               erase everything before a full repaint (without it, blanks are written)

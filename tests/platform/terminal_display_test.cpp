@@ -132,7 +132,7 @@ TEST_F(TerminalDisplayOnPty, FinishPutsTheTerminalBackWithTheLastRowFree) {
   EXPECT_EQ(U'C', terminal.cell(11, 1).code_point);
   EXPECT_EQ(U'0', terminal.cell(11, 6).code_point);
   EXPECT_NE(std::string::npos, bytes.rfind("\x1b[?7h"));
-  EXPECT_NE(std::string::npos, bytes.rfind("\x1b[2 q"));
+  EXPECT_NE(std::string::npos, bytes.rfind("\x1b[0 q"));
   // Rows 24 and 25 moved up over the blank row 23; the shell goes on at the bottom.
   EXPECT_EQ("A000:0   -B000:0   ??", terminal.text(23));
   EXPECT_EQ("Testing segment B800", terminal.text(24));

@@ -603,7 +603,7 @@ TEST(TerminalRenderer, FinishPutsBackWhatTheRunChanged) {
   terminal.feed(frame);
   const std::string finish = finish_bytes(renderer);
   EXPECT_EQ('\x18', finish.front());
-  for (const char* put_back : {"\x1b[?2026l", "\x1b(B\x1b[m", "\x1b[?7h", "\x1b[2 q", "\x1b[?25h"})
+  for (const char* put_back : {"\x1b[?2026l", "\x1b(B\x1b[m", "\x1b[?7h", "\x1b[0 q", "\x1b[?25h"})
     EXPECT_NE(std::string::npos, finish.find(put_back)) << put_back;
   terminal.feed(finish);
   // Autowrap is on again: the 81st character goes to the next row.
