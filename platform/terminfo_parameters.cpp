@@ -3,6 +3,7 @@
 #include <array>
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -43,13 +44,17 @@ std::size_t skip_branch(std::string_view text, std::size_t at, bool stop_at_else
   return text.size();
 }
 
+/// `value` wrapped into an int, as 32-bit arithmetic wraps: a broken description must not
+/// overflow.
+int wrapped(std::int64_t value) noexcept { return static_cast<int>(static_cast<std::uint32_t>(value)); }
+
 int binary(char code, int a, int b) noexcept {
   switch (code) {
-    case '+': return a + b;
-    case '-': return a - b;
-    case '*': return a * b;
-    case '/': return b == 0 ? 0 : a / b;
-    case 'm': return b == 0 ? 0 : a % b;
+    case '+': return wrapped(std::int64_t{a} + b);
+    case '-': return wrapped(std::int64_t{a} - b);
+    case '*': return wrapped(std::int64_t{a} * b);
+    case '/': return b == 0 ? 0 : wrapped(std::int64_t{a} / b);
+    case 'm': return b == 0 ? 0 : wrapped(std::int64_t{a} % b);
     case '&': return a & b;
     case '|': return a | b;
     case '^': return a ^ b;
@@ -167,8 +172,8 @@ void expand_capability(std::string_view text, std::initializer_list<int> paramet
       case '!': stack.push(!stack.pop()); break;
       case '~': stack.push(~stack.pop()); break;
       case 'i':
-        ++p[0];
-        ++p[1];
+        p[0] = wrapped(std::int64_t{p[0]} + 1);
+        p[1] = wrapped(std::int64_t{p[1]} + 1);
         break;
       case '?':
       case ';': break;
