@@ -36,9 +36,10 @@
 //
 // The finish bytes put back what the run changed (the scroll region, attributes, autowrap,
 // the cursor's visibility and shape), show the cursor where the model has it, and then leave
-// the shell a clean line below everything shown: when a row below the cursor holds text (the
-// status line), the cursor goes to the row below the lowest such row, and when that is the
-// terminal's last row, the rows from the lowest blank one down scroll up one row first.
+// the shell a clean line below everything shown: when anything stands on the cursor's row or
+// below it (the status line), the cursor goes to the row below the lowest row written, and when
+// that row is the terminal's last, the rows from the lowest blank one down first scroll up one
+// row (so the report above stays where it is).
 #include <array>
 #include <cstddef>
 #include <cstdint>
