@@ -19,6 +19,7 @@ inline constexpr const char* k_help_text =
     "  CELLMAP_LPT1          printer: a device or FIFO path, an existing file,\n"
     "                        file:PATH (appended to), or |COMMAND (default /dev/lp0)\n"
     "  CELLMAP_LPT1_TIMEOUT  seconds a byte may wait for the printer (default 30)\n"
+    "  TERM                  the terminal, with cursor addressing and a scroll region\n"
     "\n"
     "Exit status: 0 done; 1 standard output or the terminal failed; 2 usage or\n"
     "setting error; 130 Ctrl+C; 128+N signal N; otherwise the failure's number:\n"

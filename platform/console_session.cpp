@@ -3,11 +3,36 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/stream_key_source.h"
 #include "platform/terminal_key_source.h"
 
+namespace {
+
+/// The terminal that shows the screen: standard output when it is one; else, when standard
+/// input is one, the controlling terminal, opened into `controlling_terminal`, on which the
+/// line entry is still typed. -1 when there is none.
+int display_terminal(bool stdin_is_terminal, UniqueFd& controlling_terminal) {
+  if (isatty(STDOUT_FILENO) == 1) return STDOUT_FILENO;
+  if (!stdin_is_terminal) return -1;
+  controlling_terminal.reset(open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  return controlling_terminal.get();
+}
+
+/// The capabilities of the terminal that shows the screen, from TERM; none without such a
+/// terminal: a fully redirected run draws on none and needs no TERM.
+std::optional<TerminalCapabilities> display_capabilities(int display_fd) {
+  if (display_fd < 0) return std::nullopt;
+  return load_terminal_capabilities(std::getenv("TERM"));
+}
+
+}  // namespace
+
 ConsoleSession::ConsoleSession()
-    : stdin_is_terminal_(isatty(STDIN_FILENO) == 1) {
+    : stdin_is_terminal_(isatty(STDIN_FILENO) == 1),
+      display_fd_(display_terminal(stdin_is_terminal_, controlling_terminal_)),
+      display_capabilities_(display_capabilities(display_fd_)) {
   if (stdin_is_terminal_) {
     keyboard_.emplace(STDIN_FILENO);
     keyboard_attached_.emplace(signals_.attach_keyboard(*keyboard_));
@@ -24,16 +49,8 @@ ConsoleSession::ConsoleSession()
 ConsoleSession::~ConsoleSession() { finish(); }
 
 Display* ConsoleSession::show(const ScreenView& view) {
-  int fd = -1;
-  if (stdout_is_terminal()) {
-    fd = STDOUT_FILENO;
-  } else if (stdin_is_terminal_) {
-    // Standard output is redirected: the line entry is still typed on the terminal.
-    controlling_terminal_.reset(open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY));
-    fd = controlling_terminal_.get();
-  }
-  if (fd < 0) return nullptr;
-  display_.emplace(fd, view);
+  if (display_fd_ < 0) return nullptr;
+  display_.emplace(display_fd_, view, *display_capabilities_);
   display_attached_.emplace(signals_.attach_display(*display_));
   return &*display_;
 }

@@ -7,6 +7,7 @@
 #include "platform/key_source.h"
 #include "platform/run_signals.h"
 #include "platform/screen_view.h"
+#include "platform/terminal_capabilities.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_mode.h"
 #include "platform/unique_fd.h"
@@ -17,6 +18,10 @@
 /// Destruction puts the terminal and the signal settings back as they were.
 class ConsoleSession {
  public:
+  /// Takes the terminal that will show the screen (standard output when it is one, else the
+  /// keyboard's terminal) and its capabilities from TERM. Throws TerminalUnusable when that
+  /// terminal cannot be driven, before anything is written to it or its settings changed;
+  /// std::system_error when the terminal cannot be set up.
   ConsoleSession();
   ~ConsoleSession();
   ConsoleSession(const ConsoleSession&) = delete;
@@ -30,8 +35,8 @@ class ConsoleSession {
   /// The keyboard, or the bytes of a redirected standard input.
   KeySource& keys() noexcept { return *keys_; }
 
-  /// Mirrors the screen on the terminal: standard output when it is one, else the keyboard's
-  /// terminal. Returns nothing when there is no terminal to show it on.
+  /// Mirrors the screen on the terminal taken at construction. Returns nothing when there is
+  /// no terminal to show it on.
   Display* show(const ScreenView& view);
   /// What a fatal signal does last, after the terminal is put back: the printer's close. It is
   /// done while the attachment returned lives, which must not outlast the context.
@@ -41,11 +46,13 @@ class ConsoleSession {
 
  private:
   bool stdin_is_terminal_;
+  UniqueFd controlling_terminal_;
+  int display_fd_ = -1;  // the terminal that shows the screen, -1 for none
+  std::optional<TerminalCapabilities> display_capabilities_;
   RunSignals signals_;
   std::optional<TerminalMode> keyboard_;
   std::optional<RunSignals::Attachment> keyboard_attached_;
   std::optional<FdWriter> stdout_stream_;
-  UniqueFd controlling_terminal_;
   std::unique_ptr<KeySource> keys_;
   std::optional<TerminalDisplay> display_;
   std::optional<RunSignals::Attachment> display_attached_;

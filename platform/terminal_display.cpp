@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace {
 
 // Room for a full repaint of the 80x25 grid in three-byte glyphs with an SGR per cell.
 constexpr std::size_t k_frame_reserve = 32 * 1024;
+// Room for the finish bytes of any terminal described with sequences of ordinary length.
+constexpr std::size_t k_finish_reserve = 1024;
 
 TerminalSize terminal_size(int fd) noexcept {
   winsize size{};
@@ -20,8 +23,10 @@ TerminalSize terminal_size(int fd) noexcept {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int fd, const ScreenView& view) : fd_(fd), view_(view) {
+TerminalDisplay::TerminalDisplay(int fd, const ScreenView& view, TerminalCapabilities capabilities)
+    : fd_(fd), view_(view), renderer_(std::move(capabilities)) {
   frame_.reserve(k_frame_reserve);
+  for (std::string& slot : finish_slots_) slot.reserve(k_finish_reserve);
 }
 
 TerminalDisplay::~TerminalDisplay() { finish(); }
@@ -53,7 +58,7 @@ void TerminalDisplay::finish() {
 }
 
 std::string_view TerminalDisplay::finish_bytes() const noexcept {
-  return finish_slots_[finish_slot_.load(std::memory_order_acquire)].view();
+  return finish_slots_[finish_slot_.load(std::memory_order_acquire)];
 }
 
 void TerminalDisplay::draw(bool with_bell) {
@@ -65,7 +70,8 @@ void TerminalDisplay::draw(bool with_bell) {
   if (with_bell) frame_ += '\a';
   write_frame(frame_, true);
   const unsigned next = 1 - finish_slot_.load(std::memory_order_relaxed);
-  finish_slots_[next] = renderer_.finish_bytes();
+  finish_slots_[next].clear();
+  renderer_.finish(finish_slots_[next]);
   finish_slot_.store(next, std::memory_order_release);
   last_frame_ = std::chrono::steady_clock::now();
 }

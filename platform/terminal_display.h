@@ -7,6 +7,7 @@
 
 #include "platform/display.h"
 #include "platform/screen_view.h"
+#include "platform/terminal_capabilities.h"
 #include "platform/terminal_renderer.h"
 
 /// The text screen mirrored on a terminal through TerminalRenderer, one write() per frame.
@@ -15,8 +16,9 @@
 class TerminalDisplay : public Display {
  public:
   /// Mirrors `view` on the terminal open on `fd` (standard output, or /dev/tty when standard
-  /// output is redirected). Neither is owned; both must outlive the display. Writes nothing yet.
-  TerminalDisplay(int fd, const ScreenView& view);
+  /// output is redirected), which has `capabilities`. Neither `fd` nor `view` is owned; both
+  /// must outlive the display. Writes nothing yet.
+  TerminalDisplay(int fd, const ScreenView& view, TerminalCapabilities capabilities);
   /// finish(), unless it was called.
   ~TerminalDisplay() override;
   TerminalDisplay(const TerminalDisplay&) = delete;
@@ -36,7 +38,8 @@ class TerminalDisplay : public Display {
   /// Draws a full repaint now when one was requested; for a key wait interrupted by a signal.
   void repaint_if_signalled();
   /// Draws the frame now, then writes the finish bytes: the terminal is as it was before the
-  /// run, with the cursor on the model's cursor cell. Later calls of every kind write nothing.
+  /// run, the cursor shown on the model's cursor cell, then on a clean line below everything
+  /// shown (TerminalRenderer::finish). Later calls of every kind write nothing.
   void finish();
 
   /// The terminal's file descriptor.
@@ -60,8 +63,9 @@ class TerminalDisplay : public Display {
   std::atomic<bool> repaint_requested_{false};
   bool gone_ = false;
   bool finished_ = false;
-  // Two slots, so that the one a signal handler may read is never the one being written.
-  std::array<FinishBytes, 2> finish_slots_{};
+  // Two slots, so that the one a signal handler may read is never the one being written. They
+  // are reserved at construction, so that filling one after a frame allocates nothing.
+  std::array<std::string, 2> finish_slots_{};
   std::atomic<unsigned> finish_slot_{0};
   static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free);
 };

@@ -1,24 +1,17 @@
 #include "platform/terminal_renderer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
+#include "platform/size_notice.h"
+#include "platform/terminfo_parameters.h"
 
 namespace {
 
-constexpr std::string_view k_begin_update = "\x1b[?2026h";
-constexpr std::string_view k_end_update = "\x1b[?2026l";
-constexpr std::string_view k_hide_cursor = "\x1b[?25l";
-constexpr std::string_view k_show_cursor = "\x1b[?25h";
-constexpr std::string_view k_autowrap_off = "\x1b[?7l";
-constexpr std::string_view k_default_attribute = "\x1b[m";
-constexpr std::string_view k_erase_screen = "\x1b[2J";
 constexpr char k_cancel = '\x18';
-constexpr std::string_view k_finish =
-    "\x18\x1b[?2026l\x1b[r\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
-
 constexpr int k_text_rows = ScreenView::rows - 1;  // rows 1 to 24 scroll; row 25 stays
 constexpr std::uint8_t k_plain = 0x07;  // shown in the terminal's own colours
 constexpr Cell k_blank{' ', k_plain};   // what an erase or a scroll leaves
@@ -26,45 +19,8 @@ constexpr Cell k_blank{' ', k_plain};   // what an erase or a scroll leaves
 constexpr int k_ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // Rewriting up to this many unchanged cells is never dearer than moving the cursor past them.
 constexpr int k_max_rewrite = 3;
-
-int decimal_digits(int n) noexcept {
-  int digits = 1;
-  while (n >= 10) {
-    n /= 10;
-    ++digits;
-  }
-  return digits;
-}
-
-void append_number(int n, std::string& out) {
-  char digits[12];
-  auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  out.append(digits, end);
-}
-
-/// CSI n final, with n = 1 left out.
-void append_csi(int n, char final, std::string& out) {
-  out += "\x1b[";
-  if (n != 1) append_number(n, out);
-  out += final;
-}
-
-std::size_t csi_length(int n) noexcept { return 3 + (n == 1 ? 0 : decimal_digits(n)); }
-
-void append_position(int row, int column, std::string& out) {
-  out += "\x1b[";
-  if (row != 1 || column != 1) append_number(row, out);
-  if (column != 1) {
-    out += ';';
-    append_number(column, out);
-  }
-  out += 'H';
-}
-
-std::size_t position_length(int row, int column) noexcept {
-  if (row == 1 && column == 1) return 3;
-  return 3 + decimal_digits(row) + (column == 1 ? 0 : 1 + decimal_digits(column));
-}
+// The cost of a move the terminal cannot make; sums of a few of them do not overflow.
+constexpr std::size_t k_unavailable = std::size_t{1} << 20;
 
 /// The byte 0 shows as a blank, exactly like 0x20.
 Cell as_shown(Cell cell) noexcept {
@@ -103,35 +59,38 @@ int window_top(const ScreenView& view, TerminalSize size) noexcept {
   return std::clamp(lowest - shown, 0, k_text_rows - shown);
 }
 
+/// How an attribute shows on a terminal: ANSI colours, and bold where the bright foregrounds
+/// have no colour numbers of their own.
+struct Look {
+  int foreground;
+  int background;
+  bool bold;
+  bool blink;
+};
+
+Look look_of(int attribute, const TerminalCapabilities& caps) noexcept {
+  const bool bright = (attribute & 0x08) != 0;
+  const bool sixteen = caps.colours >= 16;
+  return {k_ansi_colour[attribute & 0x07] + (bright && sixteen ? 8 : 0),
+          k_ansi_colour[(attribute >> 4) & 0x07], bright && !sixteen && !caps.bold.empty(),
+          (attribute & 0x80) != 0 && !caps.blink.empty()};
+}
+
 }  // namespace
 
-FinishBytes::FinishBytes() noexcept {
-  std::copy(k_finish.begin(), k_finish.end(), bytes_.begin());
-  size_ = k_finish.size();
-}
-
-FinishBytes::FinishBytes(int row, int column) noexcept : FinishBytes() {
-  char* const end = bytes_.data() + capacity;
-  char* p = bytes_.data() + size_;
-  *p++ = '\x1b';
-  *p++ = '[';
-  p = std::to_chars(p, end, row).ptr;
-  *p++ = ';';
-  p = std::to_chars(p, end, column).ptr;
-  *p++ = 'H';
-  size_ = static_cast<std::size_t>(p - bytes_.data());
-}
-
-std::string_view FinishBytes::view() const noexcept { return {bytes_.data(), size_}; }
+TerminalRenderer::TerminalRenderer(TerminalCapabilities capabilities)
+    : caps_(std::move(capabilities)) {}
 
 void TerminalRenderer::render(const ScreenView& view, TerminalSize size, std::string& out) {
-  size.columns = std::max(1, size.columns);
-  size.rows = std::max(1, size.rows);
+  if (!shows_the_screen(size)) {
+    render_notice(size, out);
+    return;
+  }
   const int top = window_top(view, size);
-  const bool repaint = !known_ || size != size_ || top != top_;
+  const bool repaint = !known_ || showing_ != Showing::screen || size != size_ || top != top_;
   const std::size_t start = out.size();
   if (repaint) out += k_cancel;
-  out += k_begin_update;
+  synchronize(true, out);
   const std::size_t body = out.size();
 
   if (repaint) {
@@ -150,7 +109,7 @@ void TerminalRenderer::render(const ScreenView& view, TerminalSize size, std::st
   if (out.size() == body)
     out.resize(start);
   else
-    out += k_end_update;
+    synchronize(false, out);
 }
 
 void TerminalRenderer::invalidate() noexcept {
@@ -159,32 +118,55 @@ void TerminalRenderer::invalidate() noexcept {
   cursor_shape_.reset();
 }
 
-FinishBytes TerminalRenderer::finish_bytes() const noexcept {
-  if (!last_cursor_) return FinishBytes();
-  // The window holds the cursor's row; only a one-row terminal, which shows no text row, can
-  // leave it out.
-  const int row = std::max(1, terminal_row(last_cursor_->row));
-  const int column =
-      std::clamp(std::min(last_cursor_->column, ScreenView::columns), 1, size_.columns);
-  return FinishBytes(row, column);
+void TerminalRenderer::render_notice(TerminalSize size, std::string& out) {
+  if (known_ && showing_ == Showing::notice && size == size_) return;
+  out += k_cancel;
+  synchronize(true, out);
+  size_ = size;
+  showing_ = Showing::notice;
+  begin_repaint(size.rows, out);
+  const std::vector<std::string> lines = size_notice_lines(size);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    move_to(static_cast<int>(i) + 1, 1, out);
+    out += lines[i];
+    cursor_column_ = 0;  // a line may reach the last column
+  }
+  synchronize(false, out);
+  notice_rows_ = static_cast<int>(lines.size());
+  // What the terminal shows is known, and it is not the screen: that is drawn whole once the
+  // terminal is large enough again.
+  known_ = true;
+}
+
+void TerminalRenderer::synchronize(bool begin, std::string& out) const {
+  if (!caps_.synchronized_update.empty())
+    expand_capability(caps_.synchronized_update, {begin ? 1 : 0}, out);
+}
+
+void TerminalRenderer::begin_repaint(int region_rows, std::string& out) {
+  out += caps_.hide_cursor;
+  cursor_shown_ = false;
+  if (turns_wrap_off()) out += caps_.wrap_off;
+  out += caps_.plain;
+  attribute_ = k_plain;
+  expand_capability(caps_.scroll_region, {0, region_rows - 1}, out);
+  if (!caps_.clear_screen.empty()) {
+    out += caps_.clear_screen;
+  } else {
+    const std::string blanks(static_cast<std::size_t>(size_.columns), ' ');
+    for (int row = 0; row < size_.rows; ++row) {
+      expand_capability(caps_.cursor_address, {row, 0}, out);
+      out += blanks;
+    }
+    expand_capability(caps_.cursor_address, {0, 0}, out);
+  }
+  cursor_row_ = 1;
+  cursor_column_ = 1;
 }
 
 void TerminalRenderer::repaint_all(const ScreenView& view, std::string& out) {
-  out += k_hide_cursor;
-  cursor_shown_ = false;
-  out += k_autowrap_off;
-  out += k_default_attribute;
-  attribute_ = k_plain;
-  out += "\x1b[";
-  // A region needs two rows; a terminal that small gets no scroll region and no scrolls.
-  if (text_rows_shown() >= 2) {
-    out += "1;";
-    append_number(text_rows_shown(), out);
-  }
-  out += 'r';
-  out += k_erase_screen;
-  cursor_row_ = 1;
-  cursor_column_ = 1;
+  showing_ = Showing::screen;
+  begin_repaint(text_rows_shown(), out);
   for (auto& row : shown_) row.fill(k_blank);
   scroll_count_ = view.scroll_count();
   known_ = true;
@@ -196,14 +178,15 @@ void TerminalRenderer::scroll_text(std::uint64_t count, std::string& out) {
   scroll_count_ = count;
   const int bottom = text_rows_shown();
   // When every shown text row is replaced, moving rows saves nothing.
-  if (delta == 0 || bottom < 2 || delta >= static_cast<std::uint64_t>(bottom)) return;
+  if (delta == 0 || caps_.scroll_forward.empty() || delta >= static_cast<std::uint64_t>(bottom))
+    return;
   const int lines = static_cast<int>(delta);
 
   hide_cursor(out);
   move_to(bottom, 1, out);
-  // The rows a scroll brings in are erased in the SGR in effect.
+  // The rows a scroll brings in are erased in the attributes in effect.
   set_attribute(k_plain, out);
-  out.append(static_cast<std::size_t>(lines), '\n');
+  for (int i = 0; i < lines; ++i) out += caps_.scroll_forward;
   // The region holds the window: its rows move up, and the ones it blanks are its last rows,
   // whatever model rows those are.
   const auto window = shown_.begin() + top_;
@@ -213,8 +196,7 @@ void TerminalRenderer::scroll_text(std::uint64_t count, std::string& out) {
 
 void TerminalRenderer::draw_row(ScreenView::Row model, int model_row, int row, std::string& out) {
   auto& shown = shown_[model_row - 1];
-  const int columns = shown_columns();
-  for (int column = 1; column <= columns; ++column) {
+  for (int column = 1; column <= ScreenView::columns; ++column) {
     const Cell want = as_shown(model[column - 1]);
     if (want == shown[column - 1]) continue;
     hide_cursor(out);
@@ -236,114 +218,171 @@ void TerminalRenderer::draw_row(ScreenView::Row model, int model_row, int row, s
     set_attribute(want.attribute, out);
     out += Cp437Glyph(want.character).view();
     shown[column - 1] = want;
-    // Without autowrap the cursor stays on the last column; not every terminal agrees where.
+    // Past the last column the cursor stays on it or waits to wrap; not every terminal agrees
+    // where it is.
     cursor_column_ = column == size_.columns ? 0 : column + 1;
   }
 }
 
 void TerminalRenderer::place_cursor(CursorView cursor, std::string& out) {
   const int row = terminal_row(cursor.row);
-  const int column = std::min(cursor.column, ScreenView::columns);
-  if (!cursor.visible || row == 0 || column > size_.columns) {
+  if (!cursor.visible || row == 0) {
     hide_cursor(out);
     return;
   }
-  if (cursor_shape_ != cursor.shape) {
-    out += "\x1b[";
-    append_number(shape_parameter(cursor.shape), out);
-    out += " q";
-    cursor_shape_ = cursor.shape;
+  move_to(row, std::min(cursor.column, ScreenView::columns), out);
+  show_cursor(cursor.shape, out);
+}
+
+void TerminalRenderer::show_cursor(CursorShape shape, std::string& out) {
+  if (!caps_.cursor_style.empty()) {
+    if (cursor_shape_ != shape) {
+      expand_capability(caps_.cursor_style, {shape_parameter(shape)}, out);
+      cursor_shape_ = shape;
+    }
+    if (!cursor_shown_) out += caps_.show_cursor;
+  } else if (!cursor_shown_ || cursor_shape_ != shape) {
+    out += caps_.show_cursor;
+    if (shape == CursorShape::insert) out += caps_.emphasize_cursor;
+    cursor_shape_ = shape;
   }
-  move_to(row, column, out);
-  if (!cursor_shown_) {
-    out += k_show_cursor;
-    cursor_shown_ = true;
-  }
+  cursor_shown_ = true;
 }
 
 void TerminalRenderer::hide_cursor(std::string& out) {
   if (!cursor_shown_) return;
-  out += k_hide_cursor;
+  out += caps_.hide_cursor;
   cursor_shown_ = false;
 }
 
 void TerminalRenderer::move_to(int row, int column, std::string& out) {
   if (row == cursor_row_ && column == cursor_column_) return;
-  const std::size_t position_cost = position_length(row, column);
-  // CUD stops at the bottom of the scroll region (xterm, tmux): the status row below it is
+  // cud stops at the bottom of the scroll region (xterm, tmux): the status row below it is
   // reached only by an absolute move.
-  const int margin = text_rows_shown() >= 2 ? text_rows_shown() : size_.rows;
-  if (cursor_row_ <= margin && row > margin) {
-    append_position(row, column, out);
-    cursor_row_ = row;
-    cursor_column_ = column;
-    return;
-  }
-  // A relative move: the row by CUU/CUD (never LF, which scrolls at the region's bottom), the
-  // column by CR, BS, CUF/CUB or CHA.
+  const int margin = showing_ == Showing::screen ? text_rows_shown() : size_.rows;
   const int rows = row - cursor_row_;
-  const std::size_t row_cost = rows == 0 ? 0 : csi_length(std::abs(rows));
-  const int columns = column - cursor_column_;
-  enum class ColumnMove { none, carriage_return, backspace, relative, absolute } how;
-  std::size_t column_cost;
-  if (cursor_column_ == column) {
-    how = ColumnMove::none;
-    column_cost = 0;
-  } else if (column == 1) {
-    how = ColumnMove::carriage_return;
-    column_cost = 1;
-  } else if (cursor_column_ == 0) {
-    how = ColumnMove::absolute;
-    column_cost = csi_length(column);
-  } else if (columns < 0 && -columns < static_cast<int>(csi_length(-columns))) {
-    how = ColumnMove::backspace;
-    column_cost = static_cast<std::size_t>(-columns);
+  const std::string& vertical = rows < 0 ? caps_.cursor_up : caps_.cursor_down;
+  const std::size_t row_cost =
+      rows == 0 ? 0 : cursor_row_ <= margin && row > margin ? k_unavailable : cost(vertical, {std::abs(rows)});
+  const Choice column_move = cheapest_column_move(column);
+  if (cost(caps_.cursor_address, {row - 1, column - 1}) <= row_cost + column_move.cost) {
+    expand_capability(caps_.cursor_address, {row - 1, column - 1}, out);
   } else {
-    how = ColumnMove::relative;
-    column_cost = csi_length(std::abs(columns));
-  }
-
-  if (position_cost <= row_cost + column_cost) {
-    append_position(row, column, out);
-  } else {
-    if (rows != 0) append_csi(std::abs(rows), rows < 0 ? 'A' : 'B', out);
-    switch (how) {
+    if (rows != 0) expand_capability(vertical, {std::abs(rows)}, out);
+    const int columns = column - cursor_column_;
+    switch (column_move.how) {
       case ColumnMove::none: break;
-      case ColumnMove::carriage_return: out += '\r'; break;
-      case ColumnMove::backspace: out.append(static_cast<std::size_t>(-columns), '\b'); break;
-      case ColumnMove::relative: append_csi(std::abs(columns), columns < 0 ? 'D' : 'C', out); break;
-      case ColumnMove::absolute: append_csi(column, 'G', out); break;
+      case ColumnMove::carriage_return: out += caps_.carriage_return; break;
+      case ColumnMove::backspace:
+        for (int i = 0; i < -columns; ++i) out += caps_.cursor_left;
+        break;
+      case ColumnMove::relative:
+        expand_capability(columns < 0 ? caps_.cursor_backward : caps_.cursor_forward,
+                          {std::abs(columns)}, out);
+        break;
+      case ColumnMove::absolute: expand_capability(caps_.column_address, {column - 1}, out); break;
     }
   }
   cursor_row_ = row;
   cursor_column_ = column;
 }
 
-void TerminalRenderer::set_attribute(std::uint8_t attribute, std::string& out) {
-  if (attribute == attribute_) return;
-  if (attribute == k_plain) {
-    out += k_default_attribute;
-    attribute_ = k_plain;
-    return;
-  }
-  const auto foreground = [](int a) { return ((a & 0x08) ? 90 : 30) + k_ansi_colour[a & 0x07]; };
-  const auto background = [](int a) { return 40 + k_ansi_colour[(a >> 4) & 0x07]; };
-  const auto blink = [](int a) { return (a & 0x80) != 0; };
-  bool first = true;
-  const auto parameter = [&](int p) {
-    if (!first) out += ';';
-    first = false;
-    append_number(p, out);
+TerminalRenderer::Choice TerminalRenderer::cheapest_column_move(int column) {
+  if (column == cursor_column_) return {ColumnMove::none, 0};
+  Choice best{ColumnMove::absolute, cost(caps_.column_address, {column - 1})};
+  const auto consider = [&best](ColumnMove how, std::size_t cost) {
+    if (cost < best.cost) best = {how, cost};
   };
-  out += "\x1b[";
+  if (column == 1 && !caps_.carriage_return.empty())
+    consider(ColumnMove::carriage_return, caps_.carriage_return.size());
+  // From an unknown column only an absolute move helps.
+  if (cursor_column_ == 0) return best;
+  const int columns = column - cursor_column_;
+  if (columns < 0 && !caps_.cursor_left.empty() && -columns <= 4)
+    consider(ColumnMove::backspace, static_cast<std::size_t>(-columns) * caps_.cursor_left.size());
+  consider(ColumnMove::relative,
+           cost(columns < 0 ? caps_.cursor_backward : caps_.cursor_forward, {std::abs(columns)}));
+  return best;
+}
+
+void TerminalRenderer::set_attribute(std::uint8_t attribute, std::string& out) {
+  // A terminal that cannot put its attributes back gets none.
+  if (attribute == attribute_ || caps_.plain.empty()) return;
+  const Look want = look_of(attribute, caps_);
+  Look have = look_of(attribute_, caps_);
+  // sgr0 is the way to the terminal's own colours, and the only way back from bold or blink.
+  if (attribute == k_plain || (have.bold && !want.bold) || (have.blink && !want.blink)) {
+    out += caps_.plain;
+    attribute_ = k_plain;
+    if (attribute == k_plain) return;
+    have = look_of(k_plain, caps_);
+  }
   // From the terminal's own colours every part is set; otherwise only the parts that change.
   const bool whole = attribute_ == k_plain;
-  if (whole || foreground(attribute_) != foreground(attribute)) parameter(foreground(attribute));
-  if (whole || background(attribute_) != background(attribute)) parameter(background(attribute));
-  const bool blink_changes = whole ? blink(attribute) : blink(attribute_) != blink(attribute);
-  if (blink_changes) parameter(blink(attribute) ? 5 : 25);
-  out += 'm';
+  if (want.bold && !have.bold) out += caps_.bold;
+  if (caps_.colours >= 8) {
+    if (whole || want.foreground != have.foreground)
+      expand_capability(caps_.foreground, {want.foreground}, out);
+    if (whole || want.background != have.background)
+      expand_capability(caps_.background, {want.background}, out);
+  }
+  if (want.blink && !have.blink) out += caps_.blink;
   attribute_ = attribute;
+}
+
+void TerminalRenderer::finish(std::string& out) const {
+  if (showing_ == Showing::nothing) return;
+  out += k_cancel;
+  synchronize(false, out);
+  out += caps_.plain;
+  if (turns_wrap_off()) out += caps_.wrap_on;
+  if (!caps_.cursor_style.empty())
+    expand_capability(caps_.cursor_style, {shape_parameter(CursorShape::start_up)}, out);
+  out += caps_.show_cursor;
+  expand_capability(caps_.scroll_region, {0, size_.rows - 1}, out);
+  hand_over(out);
+}
+
+void TerminalRenderer::hand_over(std::string& out) const {
+  const int last = size_.rows;
+  int cursor_row = 1;
+  int cursor_column = 1;
+  if (showing_ == Showing::screen && last_cursor_) {
+    // The window holds the cursor's row.
+    cursor_row = std::max(1, terminal_row(last_cursor_->row));
+    cursor_column = std::min(last_cursor_->column, ScreenView::columns);
+  }
+  int lowest_written = last;
+  while (lowest_written > 0 && row_is_blank(lowest_written)) --lowest_written;
+  if (lowest_written < cursor_row) {
+    expand_capability(caps_.cursor_address, {cursor_row - 1, cursor_column - 1}, out);
+    return;
+  }
+  if (lowest_written < last) {
+    expand_capability(caps_.cursor_address, {lowest_written, 0}, out);
+    return;
+  }
+  // Something stands on the last row: the rows from the lowest blank one down move up, so
+  // that the last row is free and nothing above that blank row leaves the screen.
+  int blank = last - 1;
+  while (blank > 0 && !row_is_blank(blank)) --blank;
+  const std::string_view line_feed =
+      caps_.scroll_forward.empty() ? std::string_view("\n") : std::string_view(caps_.scroll_forward);
+  if (blank > 0) expand_capability(caps_.scroll_region, {blank - 1, last - 1}, out);
+  expand_capability(caps_.cursor_address, {last - 1, 0}, out);
+  out += line_feed;
+  if (blank > 0) {
+    expand_capability(caps_.scroll_region, {0, last - 1}, out);
+    expand_capability(caps_.cursor_address, {last - 1, 0}, out);
+  }
+}
+
+std::size_t TerminalRenderer::cost(const std::string& capability,
+                                   std::initializer_list<int> parameters) {
+  if (capability.empty()) return k_unavailable;
+  measured_.clear();
+  expand_capability(capability, parameters, measured_);
+  return measured_.size();
 }
 
 int TerminalRenderer::terminal_row(int model_row) const noexcept {
@@ -352,8 +391,18 @@ int TerminalRenderer::terminal_row(int model_row) const noexcept {
   return row >= 1 && row <= text_rows_shown() ? row : 0;
 }
 
-int TerminalRenderer::shown_columns() const noexcept {
-  return std::min(ScreenView::columns, size_.columns);
+bool TerminalRenderer::row_is_blank(int row) const noexcept {
+  if (showing_ == Showing::notice) return row > notice_rows_;
+  const int model_row = row == std::min(ScreenView::rows, size_.rows) ? ScreenView::rows
+                        : row <= text_rows_shown()                    ? row + top_
+                                                                      : 0;
+  if (model_row == 0) return true;
+  const auto& cells = shown_[model_row - 1];
+  return std::all_of(cells.begin(), cells.end(), [](Cell c) { return c == k_blank; });
 }
 
 int TerminalRenderer::text_rows_shown() const noexcept { return text_rows_on(size_); }
+
+bool TerminalRenderer::turns_wrap_off() const noexcept {
+  return caps_.wraps && !caps_.wrap_off.empty();
+}

@@ -57,6 +57,17 @@ TEST(RedirectedRun, DefaultsGiveTheBannerGuidanceStatusLinesAndReport) {
   EXPECT_EQ(report.size() - 2, report.rfind("\r\n"));
 }
 
+// Nothing is drawn on a terminal, so none needs to be described.
+TEST(RedirectedRun, NeedsNoTerminalDescription) {
+  const std::string out = cellmap(k_defaults).out;
+  for (const char* term : {"", "dumb", "no-such-terminal"}) {
+    const ProcessResult run = cellmap(k_defaults, {{"TERM", term}});
+    EXPECT_EQ(0, run.exit_status) << term;
+    EXPECT_EQ("", run.err) << term;
+    EXPECT_EQ(out, run.out) << term;
+  }
+}
+
 TEST(RedirectedRun, CarriageReturnsAndLineFeedsEndAnswersAlike) {
   EXPECT_EQ(cellmap(k_defaults).out, cellmap("\r\r\r\r\r\r").out);
   EXPECT_EQ(cellmap(k_defaults).out, cellmap("\r\n\r\n\r\n\r\n\r\n\r\n").out);

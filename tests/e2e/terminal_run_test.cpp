@@ -1,4 +1,5 @@
-// The program as a person uses it: in an 80x25 tmux pane, keys typed, the screen read back.
+// The program as a person uses it: in a tmux pane (80x25 unless a test says otherwise, TERM
+// the pane's own "screen" unless a test sets it), keys typed, the screen read back.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "support/process_end.h"
+#include "support/described_sequences.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
 
@@ -17,20 +19,49 @@ namespace {
 
 const std::string k_binary = CELLMAP_BINARY;
 const std::string k_first_prompt = "Beginning segment (0-65535, def=40960):";
+const std::string k_end_mark = "(the shell goes on)";
 
 /// A pane that runs the program and then, without writing to the screen, keeps its exit status
 /// and the terminal's settings in files, so that the screen stays as the program left it.
 class TerminalRun : public ::testing::Test {
  protected:
-  void start(const std::string& environment = "", int rows = 25) {
+  /// Runs the program with `environment` (assignments, or "env -u NAME") in a pane of
+  /// `columns` x `rows`; `after` is a shell command run once it has ended. With `recorded`, the
+  /// program waits until the pane's bytes are recorded (recording()).
+  void launch(const std::string& environment, int columns, int rows, const std::string& after = "",
+              bool recorded = false) {
     const std::string folder = folder_.path().string();
-    session_ = std::make_unique<TmuxSession>(environment + " " + k_binary + "; echo $? > " + folder +
-                                                 "/status; stty -a > " + folder + "/stty; sleep 60",
-                                             80, rows);
+    session_.reset();
+    for (const char* name : {"stderr", "status", "stty", "recording"}) std::filesystem::remove(folder_.path() / name);
+    session_ = std::make_unique<TmuxSession>(
+        (recorded ? "tmux wait-for recording; " : "") + environment + " " + k_binary + " 2> " +
+            folder + "/stderr; echo $? > " + folder + "/status; " + (after.empty() ? "" : after + "; ") +
+            "stty -a > " + folder + "/stty; " + (recorded ? "printf '" + k_end_mark + "'; " : "") + "sleep 60",
+        columns, rows);
+    if (recorded) {
+      pane().run("pipe-pane -t t -o 'cat >> " + folder + "/recording'");
+      pane().run("wait-for -S recording");
+    }
+  }
+  /// Runs the program in an 80-column pane of `rows` rows and waits for its first prompt.
+  void start(const std::string& environment = "", int rows = 25, const std::string& after = "") {
+    launch(environment, 80, rows, after);
     ASSERT_TRUE(session_->wait_for(k_first_prompt)) << session_->screen();
   }
   TmuxSession& pane() { return *session_; }
   const std::filesystem::path& folder() const { return folder_.path(); }
+  std::string file(const std::string& name) const { return read_file(folder_.path() / name); }
+  /// Every byte the program wrote to the pane: what the pane received up to the mark that the
+  /// shell prints after the program's end.
+  std::string recording() const {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string bytes;
+    while ((bytes = file("recording")).find(k_end_mark) == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (bytes.find(k_end_mark) == std::string::npos) ADD_FAILURE() << "the shell never went on: " << bytes;
+    return bytes.substr(0, bytes.find(k_end_mark));
+  }
 
   /// Sends keys one call at a time, then waits until the screen shows `then`.
   void answer(const std::vector<std::string>& keys, const std::string& then) {
@@ -91,8 +122,10 @@ TEST_F(TerminalRun, DefaultsShowTheReportAndTheStatusLineThenGiveTheTerminalBack
   pane().keys({"Enter"});
   expect_ended_sane(0);
   EXPECT_EQ("A000:0   -B000:0            B800:0   -C000:0", pane().row(1));
-  EXPECT_EQ("1,2 1", pane().cursor());  // below the report, where the shell goes on
-  EXPECT_EQ("Testing segment FFF0", pane().row(25));
+  // The status line moved up over a blank row, so that the shell goes on on a row of its own.
+  EXPECT_EQ("Testing segment FFF0", pane().row(24));
+  EXPECT_EQ("", pane().row(25));
+  EXPECT_EQ("1,25 1", pane().cursor());
 }
 
 TEST_F(TerminalRun, On80x24TheReportAndTheStatusLineStayReadable) {
@@ -102,11 +135,12 @@ TEST_F(TerminalRun, On80x24TheReportAndTheStatusLineStayReadable) {
   pane().keys({"Enter"});
   expect_ended_sane(0);
   EXPECT_EQ("A000:0   -B000:0            B800:0   -C000:0", pane().row(1));
-  EXPECT_EQ("Testing segment FFF0", pane().row(24));
+  EXPECT_EQ("Testing segment FFF0", pane().row(23));
+  EXPECT_EQ("1,24 1", pane().cursor());
 }
 
-TEST_F(TerminalRun, ReportThatScrollsPastRow24LeavesTheStatusLineInPlace) {
-  start();
+TEST_F(TerminalRun, ReportThatFillsTheScreenLeavesTheShellCleanLinesBelowTheStatusLine) {
+  start("", 25, "printf 'first line\\nsecond line\\n'");
   pane().type("&HA000");
   answer({"Enter"}, "Ending segment");
   pane().type("&HA010");
@@ -117,7 +151,11 @@ TEST_F(TerminalRun, ReportThatScrollsPastRow24LeavesTheStatusLineInPlace) {
   answer({"Enter"}, "Generate Printout");
   pane().keys({"Enter"});
   expect_ended_sane(0);
-  EXPECT_EQ("Testing segment A010", pane().row(25));
+  // The report ended with the cursor on row 24 and the status line on row 25; the two lines
+  // the shell printed then scrolled the screen up two rows.
+  EXPECT_EQ("Testing segment A010", pane().row(22));
+  EXPECT_EQ("first line", pane().row(23));
+  EXPECT_EQ("second line", pane().row(24));
   EXPECT_NE(std::string::npos, pane().row(1).find("\u00B7"));  // dump lines fill the text area
 }
 
@@ -234,6 +272,66 @@ TEST_F(TerminalRun, TypeMismatchEndsTheRunWithItsStatus) {
   wait_until_reading_keys();
   pane().type("x");
   expect_ended_sane(13);
+}
+
+TEST_F(TerminalRun, TerminalThatCannotBeDrivenGetsOneLineOnStandardErrorAndNotOneByte) {
+  struct Case {
+    std::string environment;
+    std::string message;
+  };
+  const std::string needed = "the terminal's cursor addressing (cup) and scroll region (csr) are unknown";
+  const Case cases[] = {
+      {"TERM=dumb", "TERM=dumb describes a terminal with no cursor addressing (cup) and no scroll "
+                    "region (csr), which the screen needs"},
+      {"env -u TERM", "TERM is not set, so " + needed},
+      {"TERM=no-such-terminal", "TERM=no-such-terminal has no terminfo description, so " + needed},
+  };
+  for (const Case& c : cases) {
+    launch(c.environment, 80, 25, "", true);
+    EXPECT_EQ("", recording()) << c.environment;
+    EXPECT_EQ("1\n", file("status")) << c.environment;
+    EXPECT_EQ("cellmap: " + c.message + "\n", file("stderr")) << c.environment;
+  }
+}
+
+TEST_F(TerminalRun, LinuxConsoleGetsOnlyWhatItsDescriptionLists) {
+  const DescribedSequences linux_console("linux");
+  ASSERT_TRUE(linux_console.known()) << "infocmp does not know linux";
+  launch("TERM=linux", 80, 25, "", true);
+  ASSERT_TRUE(pane().wait_for(k_first_prompt)) << pane().screen();
+  pane().type("12");
+  pane().keys({"IC"});  // the insert cursor, which the console shows with cvvis
+  pane().keys({"BSpace", "BSpace"});
+  take_defaults_up_to_the_printout();
+  pane().keys({"Enter"});
+  expect_ended_sane(0);
+  EXPECT_EQ("A000:0   -B000:0            B800:0   -C000:0", pane().row(1));
+  const std::string bytes = recording();
+  EXPECT_NE(std::string::npos, bytes.find("Testing segment "));
+  // CAN, the first byte of a repaint, ends a sequence begun on the console (console_codes(4)).
+  EXPECT_EQ("", linux_console.first_unlisted(bytes, "\x18"));
+}
+
+TEST_F(TerminalRun, SmallWindowShowsTheNoticeUntilItIsLargeEnoughAndNoKeyIsLost) {
+  launch("", 60, 20);
+  ASSERT_TRUE(pane().wait_for("Cellmap needs 80x24; this terminal is 60x20")) << pane().screen();
+  // Typed while the notice shows: the dialogue takes them all the same.
+  pane().type("&HB000");
+  pane().keys({"Enter"});
+  pane().type("&HC");
+  pane().run("resize-window -t t -x 79 -y 30");
+  ASSERT_TRUE(pane().wait_for("Cellmap needs 80x24; this terminal is 79x30")) << pane().screen();
+  pane().run("resize-window -t t -x 80 -y 25");
+  ASSERT_TRUE(pane().wait_for("Ending segment (45056-65535, def=65535): &HC")) << pane().screen();
+  EXPECT_EQ("Beginning segment (0-65535, def=40960): &HB000", pane().row(23));
+  EXPECT_EQ("Ending segment (45056-65535, def=65535): &HC", pane().row(24));
+  pane().type("000");
+  answer({"Enter"}, "Segment Interval");
+  for (const char* prompt : {"Display data in RAM", "Display data in ROM", "Generate Printout"})
+    answer({"Enter"}, prompt);
+  pane().keys({"Enter"});
+  expect_ended_sane(0);
+  EXPECT_EQ("B800:0   -C000:0", pane().row(1));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/terminal_mode.h"
 #include "tests/support/fake_screen_view.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/terminal_descriptions.h"
 #include "tests/support/vterm_screen.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST(RunSignals, AttachesOneOfEachAtATime) {
   RunSignals signals;
   PtyPair pty;
   FakeScreenView model = report_screen();
-  TerminalDisplay display(pty.slave, model);
+  TerminalDisplay display(pty.slave, model, installed_capabilities("xterm-256color"));
   {
     auto attached = signals.attach_display(display);
     EXPECT_THROW((void)signals.attach_display(display), std::logic_error);
@@ -100,7 +101,7 @@ TEST(RunSignals, ResizeRepaintsAtTheNextChance) {
   RunSignals signals;
   PtyPair pty;
   FakeScreenView model = report_screen();
-  TerminalDisplay display(pty.slave, model);
+  TerminalDisplay display(pty.slave, model, installed_capabilities("xterm-256color"));
   auto attached = signals.attach_display(display);
   display.present();
   pty.drain();
@@ -127,7 +128,7 @@ TEST_P(FatalSignal, PutsTheTerminalBackAndExitsWith128PlusTheSignal) {
     RunSignals signals;
     TerminalMode keyboard(pty.slave);
     FakeScreenView model = report_screen();
-    TerminalDisplay display(pty.slave, model);
+    TerminalDisplay display(pty.slave, model, installed_capabilities("xterm-256color"));
     auto keyboard_attached = signals.attach_keyboard(keyboard);
     auto display_attached = signals.attach_display(display);
     auto last = signals.attach_last_action([](void*) noexcept { (void)!write(printer_pipe[1], "@", 1); }, nullptr);
@@ -142,15 +143,18 @@ TEST_P(FatalSignal, PutsTheTerminalBackAndExitsWith128PlusTheSignal) {
   VtermScreen terminal({80, 25});
   const std::string bytes = pty.drain();
   terminal.feed(bytes);
-  EXPECT_NE(std::string::npos, bytes.rfind("\x18\x1b[?2026l\x1b[r"));
+  EXPECT_NE(std::string::npos, bytes.rfind("\x18\x1b(B\x1b[m"));
   char closed = 0;
   close(printer_pipe[1]);
   EXPECT_EQ(1, read(printer_pipe[0], &closed, 1));  // the printer's close ran
   EXPECT_EQ('@', closed);
   close(printer_pipe[0]);
+  // The report stays; the status line moved up, so that the shell has the last row.
+  EXPECT_EQ("A000:0   -", terminal.text(3));
+  EXPECT_EQ("Testing segment A400", terminal.text(24));
   EXPECT_TRUE(terminal.cursor().visible);
-  EXPECT_EQ(3, terminal.cursor().row);
-  EXPECT_EQ(11, terminal.cursor().column);
+  EXPECT_EQ(25, terminal.cursor().row);
+  EXPECT_EQ(1, terminal.cursor().column);
   EXPECT_FALSE(is_raw(pty.slave));
   termios after{};
   tcgetattr(pty.slave, &after);
@@ -168,7 +172,7 @@ TEST(RunSignals, StopPutsTheTerminalBackAndContinueTakesItAgain) {
     RunSignals signals;
     TerminalMode keyboard(pty.slave);
     FakeScreenView model = report_screen();
-    TerminalDisplay display(pty.slave, model);
+    TerminalDisplay display(pty.slave, model, installed_capabilities("xterm-256color"));
     auto keyboard_attached = signals.attach_keyboard(keyboard);
     auto display_attached = signals.attach_display(display);
     display.present();

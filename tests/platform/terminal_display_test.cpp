@@ -9,6 +9,7 @@
 
 #include "tests/support/fake_screen_view.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/terminal_descriptions.h"
 #include "tests/support/vterm_screen.h"
 
 namespace {
@@ -33,10 +34,12 @@ class TerminalDisplayOnPty : public testing::Test {
   FakeScreenView model;
   PtyPair pty;
   VtermScreen terminal{{80, 25}};
+  // With Sync, so that each frame can be told by its synchronized-update pair.
+  const TerminalCapabilities capabilities = synchronized_xterm();
 };
 
 TEST_F(TerminalDisplayOnPty, PresentShowsTheModel) {
-  TerminalDisplay display(pty.slave, model);
+  TerminalDisplay display(pty.slave, model, capabilities);
   display.present();
   terminal.feed(pty.drain());
   EXPECT_TRUE(terminal.shows(model));
@@ -45,7 +48,7 @@ TEST_F(TerminalDisplayOnPty, PresentShowsTheModel) {
 }
 
 TEST_F(TerminalDisplayOnPty, NewSizeIsRepaintedWithOrWithoutSignal) {
-  TerminalDisplay display(pty.slave, model);
+  TerminalDisplay display(pty.slave, model, capabilities);
   display.present();
   terminal.feed(pty.drain());
 
@@ -68,7 +71,7 @@ TEST_F(TerminalDisplayOnPty, NewSizeIsRepaintedWithOrWithoutSignal) {
 }
 
 TEST_F(TerminalDisplayOnPty, RepaintIfSignalledDrawsOnlyWhenAsked) {
-  TerminalDisplay display(pty.slave, model);
+  TerminalDisplay display(pty.slave, model, capabilities);
   display.present();
   terminal.feed(pty.drain());
   display.repaint_if_signalled();
@@ -82,7 +85,7 @@ TEST_F(TerminalDisplayOnPty, RepaintIfSignalledDrawsOnlyWhenAsked) {
 }
 
 TEST_F(TerminalDisplayOnPty, RefreshBoundsTheFrameRate) {
-  TerminalDisplay display(pty.slave, model);
+  TerminalDisplay display(pty.slave, model, capabilities);
   const auto start = std::chrono::steady_clock::now();
   std::string bytes;
   for (int row = 0; row < 20000; ++row) {
@@ -102,7 +105,7 @@ TEST_F(TerminalDisplayOnPty, RefreshBoundsTheFrameRate) {
 }
 
 TEST_F(TerminalDisplayOnPty, BellSoundsAfterTheFrameBeforeIt) {
-  TerminalDisplay display(pty.slave, model);
+  TerminalDisplay display(pty.slave, model, capabilities);
   display.present();
   terminal.feed(pty.drain());
   model.put_text(10, 1, "full");
@@ -116,10 +119,10 @@ TEST_F(TerminalDisplayOnPty, BellSoundsAfterTheFrameBeforeIt) {
   EXPECT_TRUE(terminal.shows(model));
 }
 
-TEST_F(TerminalDisplayOnPty, FinishPutsTheTerminalBackBelowTheReport) {
+TEST_F(TerminalDisplayOnPty, FinishPutsTheTerminalBackWithTheLastRowFree) {
   model.cursor_view = {12, 1, false, CursorShape::normal};
   {
-    TerminalDisplay display(pty.slave, model);
+    TerminalDisplay display(pty.slave, model, capabilities);
     display.present();
     model.put_text(11, 1, "C000:0   ");
     // The destructor draws what is left and finishes.
@@ -130,16 +133,19 @@ TEST_F(TerminalDisplayOnPty, FinishPutsTheTerminalBackBelowTheReport) {
   EXPECT_EQ(U'0', terminal.cell(11, 6).code_point);
   EXPECT_NE(std::string::npos, bytes.rfind("\x1b[?7h"));
   EXPECT_NE(std::string::npos, bytes.rfind("\x1b[0 q"));
+  // Rows 24 and 25 moved up over the blank row 23; the shell goes on at the bottom.
+  EXPECT_EQ("A000:0   -B000:0   ??", terminal.text(23));
+  EXPECT_EQ("Testing segment B800", terminal.text(24));
   EXPECT_TRUE(terminal.cursor().visible);
-  EXPECT_EQ(12, terminal.cursor().row);
+  EXPECT_EQ(25, terminal.cursor().row);
   EXPECT_EQ(1, terminal.cursor().column);
   // The scroll region is gone: a line feed on the last row scrolls the status line too.
-  terminal.feed("\x1b[25;1H\n");
-  EXPECT_EQ(U'T', terminal.cell(24, 1).code_point);
+  terminal.feed("\n");
+  EXPECT_EQ("Testing segment B800", terminal.text(23));
 }
 
 TEST_F(TerminalDisplayOnPty, NothingIsWrittenAfterFinish) {
-  TerminalDisplay display(pty.slave, model);
+  TerminalDisplay display(pty.slave, model, capabilities);
   display.finish();
   pty.drain();
   model.put_text(5, 5, "late");
@@ -157,7 +163,7 @@ TEST(TerminalDisplay, TerminalThatWentAwayIsLeftQuietly) {
   {
     PtyPair pty;
     pty.close_master();  // writes to the slave now fail with EIO
-    TerminalDisplay display(pty.slave, model);
+    TerminalDisplay display(pty.slave, model, installed_capabilities("xterm-256color"));
     display.present();
     display.bell();
     display.finish();
@@ -170,7 +176,7 @@ TEST(TerminalDisplay, TerminalThatWentAwayIsLeftQuietly) {
   ASSERT_EQ(0, pipe(fds));
   close(fds[0]);
   {
-    TerminalDisplay display(fds[1], model);
+    TerminalDisplay display(fds[1], model, installed_capabilities("xterm-256color"));
     display.present();
     model.put_text(2, 1, "still gone");
     display.present();

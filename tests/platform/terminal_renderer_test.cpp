@@ -10,28 +10,41 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/size_notice.h"
+#include "tests/support/described_sequences.h"
 #include "tests/support/fake_screen_view.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/terminal_descriptions.h"
 #include "tests/support/tmux_session.h"
 #include "tests/support/vterm_screen.h"
 
 namespace {
 
-/// The first `count` characters of a terminal row, as ASCII ('?' for anything else).
-std::string ascii_row(const VtermScreen& terminal, int row, int count) {
-  std::string text;
-  for (int column = 1; column <= count; ++column) {
-    const char32_t c = terminal.cell(row, column).code_point;
-    text += c < 0x80 ? static_cast<char>(c) : '?';
-  }
-  return text;
-}
-
 std::string render(TerminalRenderer& renderer, const ScreenView& model, TerminalSize size) {
   std::string bytes;
   renderer.render(model, size, bytes);
   return bytes;
+}
+
+std::string finish_bytes(const TerminalRenderer& renderer) {
+  std::string bytes;
+  renderer.finish(bytes);
+  return bytes;
+}
+
+TerminalRenderer xterm_renderer() { return TerminalRenderer(installed_capabilities("xterm-256color")); }
+
+/// Whether the terminal shows the size notice for its size, and nothing else.
+testing::AssertionResult shows_notice(const VtermScreen& terminal) {
+  const std::vector<std::string> lines = size_notice_lines(terminal.size());
+  for (int row = 1; row <= terminal.size().rows; ++row) {
+    const std::string want = row <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(row - 1)] : "";
+    if (terminal.text(row) != want)
+      return testing::AssertionFailure() << "row " << row << ": \"" << terminal.text(row) << "\", want \"" << want << "\"";
+  }
+  if (terminal.cursor().visible) return testing::AssertionFailure() << "the cursor shows";
+  return testing::AssertionSuccess();
 }
 
 /// One random change of the kind the text screen makes.
@@ -65,15 +78,19 @@ void random_change(FakeScreenView& model, std::mt19937& rng) {
   }
 }
 
-/// Renders after every few random changes and checks the emulator against the model each time;
+/// Renders after every few random changes for the terminal `name` describes and checks the
+/// emulator against the model each time (against the size notice on a terminal too small);
 /// every `resize_every` frames the terminal takes the next of `sizes`.
-void run_workload(std::vector<TerminalSize> sizes, unsigned seed, int frames, int resize_every) {
+void run_workload(const std::string& name, std::vector<TerminalSize> sizes, unsigned seed,
+                  int frames, int resize_every) {
   std::mt19937 rng(seed);
   FakeScreenView model;
   model.clear();
-  TerminalRenderer renderer;
+  const TerminalCapabilities capabilities = installed_capabilities(name);
+  TerminalRenderer renderer(capabilities);
   std::size_t size_index = 0;
   VtermScreen terminal(sizes[0]);
+  terminal.check_shape(!capabilities.cursor_style.empty());
   ShownWindow window;
   for (int frame = 1; frame <= frames; ++frame) {
     const int changes = std::uniform_int_distribution<int>(1, 4)(rng);
@@ -81,26 +98,32 @@ void run_workload(std::vector<TerminalSize> sizes, unsigned seed, int frames, in
     if (frame % resize_every == 0) terminal.resize(sizes[++size_index % sizes.size()]);
     terminal.feed(render(renderer, model, terminal.size()));
     window.follow(model, terminal.size());
-    ASSERT_TRUE(terminal.shows(model, window))
-        << "frame " << frame << " on " << terminal.size().columns << "x" << terminal.size().rows
-        << ", text rows from " << window.first();
+    if (shows_the_screen(terminal.size()))
+      ASSERT_TRUE(terminal.shows(model, window, capabilities.colours))
+          << name << " frame " << frame << " on " << terminal.size().columns << "x"
+          << terminal.size().rows << ", text rows from " << window.first();
+    else
+      ASSERT_TRUE(shows_notice(terminal)) << name << " frame " << frame;
   }
 }
 
-class RendererOnSize : public testing::TestWithParam<TerminalSize> {};
+class RendererOnSize : public testing::TestWithParam<std::tuple<std::string, TerminalSize>> {};
 
 TEST_P(RendererOnSize, TerminalShowsTheModelAfterEveryFrame) {
-  run_workload({GetParam()}, 20240611, 3000, 1 << 30);
+  run_workload(std::get<0>(GetParam()), {std::get<1>(GetParam())}, 20240611, 3000, 1 << 30);
 }
 
+// xterm-256color has 16 colours, autowrap that can be turned off and cursor shapes; screen has
+// 8 colours and no way to turn autowrap off; linux has 8 colours and no cursor shapes.
 INSTANTIATE_TEST_SUITE_P(Sizes, RendererOnSize,
-                         testing::Values(TerminalSize{80, 25}, TerminalSize{80, 24},
-                                         TerminalSize{100, 30}, TerminalSize{60, 20},
-                                         TerminalSize{81, 26}, TerminalSize{80, 2},
-                                         TerminalSize{1, 1}));
+                         testing::Combine(testing::Values("xterm-256color", "screen", "linux"),
+                                          testing::Values(TerminalSize{80, 25}, TerminalSize{80, 24},
+                                                          TerminalSize{100, 30}, TerminalSize{81, 26})));
 
 TEST(TerminalRenderer, TerminalShowsTheModelAcrossResizes) {
-  run_workload({{80, 25}, {100, 30}, {80, 24}, {40, 10}, {80, 25}, {132, 50}}, 7, 3000, 97);
+  for (const char* name : {"xterm-256color", "screen"})
+    run_workload(name, {{80, 25}, {100, 30}, {80, 24}, {40, 10}, {79, 25}, {80, 25}, {132, 50}, {80, 23}},
+                 7, 3000, 97);
 }
 
 /// What tmux must show after a frame: its rows in UTF-8 without trailing blanks, and the cursor
@@ -165,18 +188,18 @@ void check_on_tmux(TerminalSize size, const std::vector<Checkpoint>& checkpoints
   }
 }
 
-class RendererOnTmux : public testing::TestWithParam<TerminalSize> {};
+class RendererOnTmux : public testing::TestWithParam<std::tuple<std::string, TerminalSize>> {};
 
 // libvterm lets CUD cross the bottom of the scroll region; xterm and tmux stop it there.
 // So the same workload goes through tmux too, checked at every checkpoint.
 TEST_P(RendererOnTmux, TmuxShowsTheModelAtEveryCheckpoint) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  const TerminalSize size = GetParam();
+  const TerminalSize size = std::get<1>(GetParam());
   std::vector<Checkpoint> checkpoints;
   std::mt19937 rng(99);
   FakeScreenView model;
   model.clear();
-  TerminalRenderer renderer;
+  TerminalRenderer renderer(installed_capabilities(std::get<0>(GetParam())));
   ShownWindow window;
   for (int checkpoint = 0; checkpoint < 12; ++checkpoint) {
     std::string bytes;
@@ -191,14 +214,21 @@ TEST_P(RendererOnTmux, TmuxShowsTheModelAtEveryCheckpoint) {
   check_on_tmux(size, checkpoints);
 }
 
+// The pane's own description (screen: autowrap stays on), and two others tmux understands.
 INSTANTIATE_TEST_SUITE_P(Sizes, RendererOnTmux,
-                         testing::Values(TerminalSize{80, 25}, TerminalSize{80, 24},
-                                         TerminalSize{100, 30}));
+                         testing::Values(std::tuple("screen", TerminalSize{80, 25}),
+                                         std::tuple("screen", TerminalSize{80, 24}),
+                                         std::tuple("screen", TerminalSize{100, 30}),
+                                         std::tuple("xterm-256color", TerminalSize{80, 25}),
+                                         std::tuple("linux", TerminalSize{80, 24})));
 
-TEST(TerminalRenderer, AttributesMapToTheAnsiPalette) {
+class RendererOnColours : public testing::TestWithParam<std::string> {};
+
+// xterm-256color has the bright colours as 8-15; linux has 8 colours and shows bold as bright.
+TEST_P(RendererOnColours, AttributesMapToTheAnsiPalette) {
   struct Case {
     std::uint8_t attribute;
-    int foreground;
+    int foreground;  // ANSI, the bright ones 8-15
     int background;
     bool blink;
   };
@@ -217,7 +247,7 @@ TEST(TerminalRenderer, AttributesMapToTheAnsiPalette) {
   model.clear();
   for (std::size_t i = 0; i < std::size(cases); ++i)
     model.at(1, static_cast<int>(i) + 1) = Cell{'A', cases[i].attribute};
-  // Then back through each one from every other, so the SGR deltas are exercised too.
+  // Then back through each one from every other, so the changes between them are exercised too.
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     for (std::size_t j = 0; j < std::size(cases); ++j) {
       const int row = 2 + static_cast<int>(i);
@@ -226,17 +256,24 @@ TEST(TerminalRenderer, AttributesMapToTheAnsiPalette) {
       model.at(row, column + 1) = Cell{'C', cases[i].attribute};
     }
   }
-  TerminalRenderer renderer;
+  const TerminalCapabilities capabilities = installed_capabilities(GetParam());
+  const bool sixteen = capabilities.colours >= 16;
+  TerminalRenderer renderer(capabilities);
   VtermScreen terminal({80, 25});
   terminal.feed(render(renderer, model, {80, 25}));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
     const auto cell = terminal.cell(1, static_cast<int>(i) + 1);
-    EXPECT_EQ(cases[i].foreground, cell.foreground) << std::hex << int{cases[i].attribute};
-    EXPECT_EQ(cases[i].background, cell.background) << std::hex << int{cases[i].attribute};
-    EXPECT_EQ(cases[i].blink, cell.blink) << std::hex << int{cases[i].attribute};
+    const bool bright = c.foreground >= 8;
+    EXPECT_EQ(sixteen || !bright ? c.foreground : c.foreground - 8, cell.foreground) << std::hex << int{c.attribute};
+    EXPECT_EQ(!sixteen && bright, cell.bold) << std::hex << int{c.attribute};
+    EXPECT_EQ(c.background, cell.background) << std::hex << int{c.attribute};
+    EXPECT_EQ(c.blink, cell.blink) << std::hex << int{c.attribute};
   }
-  EXPECT_TRUE(terminal.shows(model));
+  EXPECT_TRUE(terminal.shows(model, ShownWindow(), capabilities.colours));
 }
+
+INSTANTIATE_TEST_SUITE_P(Descriptions, RendererOnColours, testing::Values("xterm-256color", "linux"));
 
 TEST(TerminalRenderer, ShortTerminalShowsTheStatusLineAndTheRowsAroundTheCursor) {
   struct Step {
@@ -308,7 +345,7 @@ TEST(TerminalRenderer, ShortTerminalShowsTheStatusLineAndTheRowsAroundTheCursor)
   };
   const TerminalSize size{80, 24};
   FakeScreenView model;
-  TerminalRenderer renderer;
+  TerminalRenderer renderer = xterm_renderer();
   VtermScreen terminal(size);
   ShownWindow tracked;
   std::vector<Checkpoint> checkpoints;
@@ -331,7 +368,7 @@ TEST(TerminalRenderer, InvalidateRepaintsOverWhateverTheTerminalShows) {
   FakeScreenView model;
   model.clear(0x17);
   model.put_text(3, 5, "report", 0x1E);
-  TerminalRenderer renderer;
+  TerminalRenderer renderer = xterm_renderer();
   VtermScreen terminal({80, 25});
   terminal.feed(render(renderer, model, {80, 25}));
   // Someone else wrote, half a sequence included.
@@ -346,7 +383,7 @@ TEST(TerminalRenderer, UnchangedModelSendsNothing) {
   model.clear();
   model.put_text(1, 1, "hello", 0x1F);
   model.cursor_view = {1, 6, true, CursorShape::insert};
-  TerminalRenderer renderer;
+  TerminalRenderer renderer = xterm_renderer();
   EXPECT_NE("", render(renderer, model, {80, 25}));
   EXPECT_EQ("", render(renderer, model, {80, 25}));
   model.scroll_text(0);
@@ -357,19 +394,18 @@ TEST(TerminalRenderer, SmallChangesSendFewBytes) {
   FakeScreenView model;
   model.clear();
   model.cursor_view = {10, 10, true, CursorShape::normal};
-  TerminalRenderer renderer;
+  TerminalRenderer renderer = xterm_renderer();
   render(renderer, model, {80, 25});
   struct Change {
     const char* what;
     void (*apply)(FakeScreenView&);
     std::size_t most_bytes;
   };
-  // The synchronized-update pair alone is 16 bytes.
   const Change changes[] = {
-      {"cursor one column on", [](FakeScreenView& m) { ++m.cursor_view.column; }, 16 + 5},
-      {"cursor to the next row", [](FakeScreenView& m) { m.cursor_view = {11, 1, true}; }, 16 + 5},
-      {"cursor hidden", [](FakeScreenView& m) { m.cursor_view.visible = false; }, 16 + 6},
-      {"one cell", [](FakeScreenView& m) { m.at(5, 5) = Cell{'x', 0x07}; }, 16 + 8},
+      {"cursor one column on", [](FakeScreenView& m) { ++m.cursor_view.column; }, 5},
+      {"cursor to the next row", [](FakeScreenView& m) { m.cursor_view = {11, 1, true}; }, 5},
+      {"cursor hidden", [](FakeScreenView& m) { m.cursor_view.visible = false; }, 6},
+      {"one cell", [](FakeScreenView& m) { m.at(5, 5) = Cell{'x', 0x07}; }, 8},
   };
   for (const Change& change : changes) {
     change.apply(model);
@@ -385,7 +421,7 @@ TEST(TerminalRenderer, ScrollOfOneRowCostsFarLessThanARedraw) {
     for (char& c : text) c = static_cast<char>(std::uniform_int_distribution<int>(0x21, 0x7E)(rng));
     model.put_text(row, 1, text);
   }
-  TerminalRenderer renderer;
+  TerminalRenderer renderer = xterm_renderer();
   VtermScreen terminal({80, 25});
   const std::string redraw = render(renderer, model, {80, 25});
   terminal.feed(redraw);
@@ -434,7 +470,7 @@ TEST(TerminalRenderer, NoCellByteReachesTheTerminalAsAControl) {
     model.at(1 + byte / 64, 1 + byte % 64) =
         Cell{static_cast<std::uint8_t>(byte), static_cast<std::uint8_t>(byte * 37)};
   model.cursor_view = {5, 1, true, CursorShape::normal};
-  TerminalRenderer renderer;
+  TerminalRenderer renderer = xterm_renderer();
   VtermScreen terminal({80, 25});
   std::string bytes = render(renderer, model, {80, 25});
   terminal.feed(bytes);
@@ -449,60 +485,146 @@ TEST(TerminalRenderer, NoCellByteReachesTheTerminalAsAControl) {
   }
 }
 
-TEST(TerminalRenderer, FinishPutsTheTerminalBack) {
+
+class RendererOnDescription : public testing::TestWithParam<std::string> {};
+
+// What the terminal does not list may show as garbage on it: on the Linux console a ?2026 or a
+// cursor shape, on a VT100 colours. CAN, which every one of them takes as the end of any
+// sequence begun (console_codes(4), ECMA-48), is the only byte sent besides.
+TEST_P(RendererOnDescription, TerminalGetsOnlyWhatItsDescriptionLists) {
+  const DescribedSequences listed(GetParam());
+  ASSERT_TRUE(listed.known()) << "infocmp does not know " << GetParam();
+  TerminalRenderer renderer(installed_capabilities(GetParam()));
+  std::mt19937 rng(5);
   FakeScreenView model;
-  model.clear(0x1F);
-  model.put_text(12, 1, "A000:0   -B000:0   ");
-  model.cursor_view = {13, 1, false, CursorShape::insert};
-  TerminalRenderer renderer;
-  VtermScreen terminal({80, 25});
-  terminal.feed(render(renderer, model, {80, 25}));
-  const std::string finish(renderer.finish_bytes().view());
-  EXPECT_EQ('\x18', finish.front());
-  EXPECT_NE(std::string::npos, finish.find("\x1b[0 q"));
-  // Fed in the middle of a sequence, as from a signal handler.
-  terminal.feed("\x1b[3");
-  terminal.feed(finish);
-  EXPECT_TRUE(terminal.cursor().visible);
-  EXPECT_EQ(13, terminal.cursor().row);
-  EXPECT_EQ(1, terminal.cursor().column);
-  // What the shell writes next: default colours, autowrap on, and the whole screen scrolls.
-  terminal.feed("\x1b[25;75H0123456789");
-  EXPECT_EQ(-1, terminal.cell(24, 80).background);
-  EXPECT_EQ(U'4', terminal.cell(24, 79).code_point);  // row 25 moved up with the rest
-  EXPECT_EQ(U'9', terminal.cell(25, 4).code_point);
-  EXPECT_EQ("A000:0   -B000:0   ", ascii_row(terminal, 11, 19));
+  model.clear();
+  const TerminalSize sizes[] = {{80, 25}, {80, 24}, {60, 20}, {100, 30}};
+  for (int frame = 0; frame < 2000; ++frame) {
+    for (int i = 0; i < 3; ++i) random_change(model, rng);
+    std::string bytes = render(renderer, model, sizes[(frame / 300) % std::size(sizes)]);
+    renderer.finish(bytes);
+    ASSERT_EQ("", listed.first_unlisted(bytes, "\x18")) << GetParam() << " frame " << frame;
+  }
 }
 
-TEST(TerminalRenderer, FinishMovesTheCursorToWhereItShows) {
+INSTANTIATE_TEST_SUITE_P(Descriptions, RendererOnDescription,
+                         testing::Values("linux", "vt100", "screen", "xterm-256color"));
+
+TEST(TerminalRenderer, TooSmallTerminalShowsTheSizeNoticeUntilItIsLargeEnough) {
+  FakeScreenView model;
+  model.clear();
+  model.put_text(1, 1, "Cellmap V1.0");
+  model.put_text(24, 1, "Beginning segment (0-65535, def=40960): ");
+  model.cursor_view = {24, 41, true, CursorShape::normal};
+  TerminalRenderer renderer = xterm_renderer();
+  VtermScreen terminal({60, 20});
+  terminal.feed(render(renderer, model, {60, 20}));
+  EXPECT_TRUE(shows_notice(terminal));
+  EXPECT_EQ("Cellmap needs 80x24; this terminal is 60x20", terminal.text(1));
+
+  // The model goes on; the notice stays as it is.
+  model.put_text(24, 41, "&HB000");
+  model.cursor_view.column = 47;
+  EXPECT_EQ("", render(renderer, model, {60, 20}));
+  // A size one short either way is still too small, and the notice tells the new size.
+  for (const TerminalSize size : {TerminalSize{79, 30}, TerminalSize{100, 23}}) {
+    terminal.resize(size);
+    terminal.feed(render(renderer, model, size));
+    EXPECT_TRUE(shows_notice(terminal)) << size.columns << "x" << size.rows;
+  }
+  terminal.resize({80, 25});
+  terminal.feed(render(renderer, model, {80, 25}));
+  EXPECT_TRUE(terminal.shows(model));
+  EXPECT_EQ("Beginning segment (0-65535, def=40960): &HB000", terminal.text(24));
+}
+
+/// A report screen: `report_rows` rows of text from row 1, the status line unless
+/// `status` is false, the cursor at (row, column) of the model.
+FakeScreenView report_screen(int report_rows, bool status, int row, int column) {
+  FakeScreenView model;
+  model.clear();
+  for (int r = 1; r <= report_rows; ++r) model.put_text(r, 1, "report row " + std::to_string(r));
+  if (status) model.put_text(25, 1, "Testing segment FFF0");
+  model.cursor_view = {row, column, true, CursorShape::start_up};
+  return model;
+}
+
+TEST(TerminalRenderer, FinishLeavesACleanLineBelowEverythingShown) {
   struct Case {
+    const char* what;
     TerminalSize size;
-    int written_row;  // a text row with more than blanks on it, 0 for none
-    CursorView cursor;
-    std::string_view move;
+    FakeScreenView model;
+    int cursor_row, cursor_column;  // where the finish leaves the cursor
+    int status_row;                 // where the status line then stands, 0 for nowhere
+    int first_report_row;           // the report row then on the terminal's first row
   };
   const Case cases[] = {
-      {{80, 25}, 0, {24, 1}, "\x1b[24;1H"},
-      {{80, 25}, 0, {24, 81}, "\x1b[24;80H"},  // a pending wrap shows on column 80
-      {{80, 24}, 0, {25, 1}, "\x1b[24;1H"},    // the status line on the last row
-      {{80, 24}, 0, {1, 5}, "\x1b[1;5H"},      // text rows 1 to 23 shown
-      {{80, 24}, 0, {24, 1}, "\x1b[23;1H"},    // text rows 2 to 24 shown
-      {{80, 24}, 24, {10, 3}, "\x1b[9;3H"},    // ... and with row 24 written, a cursor above
-      {{60, 20}, 0, {10, 70}, "\x1b[10;60H"},  // the column clipped
-      {{80, 2}, 0, {5, 3}, "\x1b[1;3H"},       // one text row shown: the cursor's
-      {{1, 1}, 0, {12, 40}, "\x1b[1;1H"},      // no text row shown: the one cell there is
+      {"a one-row report: the rows below it move up", {80, 25}, report_screen(1, true, 2, 1), 25, 1, 24, 1},
+      {"a report down to row 23", {80, 25}, report_screen(23, true, 24, 1), 25, 1, 24, 1},
+      {"a report in the cursor's row", {80, 25}, report_screen(10, true, 10, 15), 25, 1, 24, 1},
+      {"no blank row: the whole screen scrolls", {80, 25}, report_screen(24, true, 24, 81), 25, 1, 24, 2},
+      {"nothing below the cursor: it stays", {80, 25}, report_screen(1, false, 2, 5), 2, 5, 0, 1},
+      {"room below the status line", {100, 30}, report_screen(1, true, 2, 1), 26, 1, 25, 1},
+      {"80x24, the status line on the last row", {80, 24}, report_screen(1, true, 2, 1), 24, 1, 23, 1},
   };
   for (const Case& c : cases) {
-    FakeScreenView model;
-    model.clear();
-    TerminalRenderer renderer;
-    if (c.written_row != 0) model.put_text(c.written_row, 1, "x");
-    model.cursor_view = c.cursor;
-    render(renderer, model, c.size);
-    EXPECT_EQ(c.move, renderer.finish_bytes().view().substr(FinishBytes().view().size()))
-        << c.size.columns << "x" << c.size.rows << " cursor " << c.cursor.row << ","
-        << c.cursor.column;
+    TerminalRenderer renderer = xterm_renderer();
+    VtermScreen terminal(c.size);
+    terminal.feed(render(renderer, c.model, c.size));
+    const std::string finish = finish_bytes(renderer);
+    // Fed in the middle of a sequence, as from a signal handler.
+    terminal.feed("\x1b[3");
+    terminal.feed(finish);
+    EXPECT_TRUE(terminal.cursor().visible) << c.what;
+    EXPECT_EQ(c.cursor_row, terminal.cursor().row) << c.what;
+    EXPECT_EQ(c.cursor_column, terminal.cursor().column) << c.what;
+    if (c.status_row != 0) {
+      EXPECT_EQ("Testing segment FFF0", terminal.text(c.status_row)) << c.what;
+    }
+    EXPECT_EQ("report row " + std::to_string(c.first_report_row), terminal.text(1)) << c.what;
+    // What the shell writes next stands on rows of its own, read back as written; the screen
+    // scrolls as a whole (the scroll region is gone) in the terminal's own colours.
+    terminal.feed("first\r\nsecond\x1b[K");
+    const int second = std::min(c.cursor_row + 1, c.size.rows);
+    EXPECT_EQ(c.cursor_column == 1 ? "first" : "    first", terminal.text(second - 1)) << c.what;
+    EXPECT_EQ("second", terminal.text(second)) << c.what;
+    EXPECT_EQ(-1, terminal.cell(second, 80).background) << c.what;
   }
+}
+
+TEST(TerminalRenderer, FinishPutsBackWhatTheRunChanged) {
+  FakeScreenView model = report_screen(3, true, 4, 1);
+  model.at(2, 1) = Cell{'X', 0x9E};  // blinking yellow on blue
+  model.cursor_view.shape = CursorShape::insert;
+  TerminalRenderer renderer(synchronized_xterm());
+  EXPECT_EQ("", finish_bytes(renderer));  // before the first frame nothing was changed
+  VtermScreen terminal({80, 25});
+  const std::string frame = render(renderer, model, {80, 25});
+  terminal.feed(frame);
+  const std::string finish = finish_bytes(renderer);
+  EXPECT_EQ('\x18', finish.front());
+  for (const char* put_back : {"\x1b[?2026l", "\x1b(B\x1b[m", "\x1b[?7h", "\x1b[0 q", "\x1b[?25h"})
+    EXPECT_NE(std::string::npos, finish.find(put_back)) << put_back;
+  terminal.feed(finish);
+  // Autowrap is on again: the 81st character goes to the next row.
+  terminal.feed(std::string(81, 'w'));
+  EXPECT_EQ(std::string(80, 'w'), terminal.text(24));
+  EXPECT_EQ("w", terminal.text(25));
+  EXPECT_FALSE(terminal.cell(25, 1).blink);
+}
+
+/// A terminal too small for the screen keeps its notice at the end, with the cursor below it.
+TEST(TerminalRenderer, FinishOnTheNoticeLeavesTheRowBelowIt) {
+  FakeScreenView model = report_screen(3, true, 4, 1);
+  TerminalRenderer renderer = xterm_renderer();
+  VtermScreen terminal({30, 10});
+  terminal.feed(render(renderer, model, {30, 10}));
+  terminal.feed(finish_bytes(renderer));
+  EXPECT_EQ("Cellmap needs 80x24; this", terminal.text(1));
+  EXPECT_EQ("terminal is 30x10", terminal.text(2));
+  EXPECT_TRUE(terminal.cursor().visible);
+  EXPECT_EQ(3, terminal.cursor().row);
+  EXPECT_EQ(1, terminal.cursor().column);
 }
 
 }  // namespace

@@ -15,11 +15,12 @@
 class VtermScreen {
  public:
   /// A cell as shown: its character and colours (-1 for the terminal's default colour, else the
-  /// ANSI palette index 0-15).
+  /// ANSI palette index 0-15), bold and blink.
   struct ShownCell {
     char32_t code_point = U' ';
     int foreground = -1;
     int background = -1;
+    bool bold = false;
     bool blink = false;
     friend bool operator==(const ShownCell&, const ShownCell&) = default;
   };
@@ -48,6 +49,18 @@ class VtermScreen {
     vterm_set_size(vt_, size.rows, size.columns);
   }
   TerminalSize size() const { return size_; }
+  /// Whether shows() checks the cursor's shape: not on a terminal that has no shapes.
+  void check_shape(bool check) { check_shape_ = check; }
+  /// The text of row `row` without trailing blanks, '?' for anything outside ASCII.
+  std::string text(int row) const {
+    std::string line;
+    for (int column = 1; column <= size_.columns; ++column) {
+      const char32_t c = cell(row, column).code_point;
+      line += c < 0x80 ? static_cast<char>(c) : '?';
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+  }
   int bells() const { return bells_; }
 
   /// The cell at (row, column), both from 1.
@@ -55,7 +68,7 @@ class VtermScreen {
     VTermScreenCell c{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
     return {c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]), colour(c.fg, true),
-            colour(c.bg, false), c.attrs.blink != 0};
+            colour(c.bg, false), c.attrs.bold != 0, c.attrs.blink != 0};
   }
   Cursor cursor() const {
     VTermPos pos{};
@@ -63,37 +76,40 @@ class VtermScreen {
     return {pos.row + 1, pos.col + 1, cursor_visible_, cursor_shape_};
   }
 
-  /// How a model cell must show: its code-page-437 glyph, attribute 0x07 in the terminal's own
-  /// colours, any other in the CGA colours (blue 1, green 2, red 4) at their ANSI places (red 1,
-  /// green 2, blue 4), bright foregrounds at 8-15, bit 7 blinking.
-  static ShownCell expected(Cell cell) {
+  /// How a model cell must show on a terminal of `colours` colours: its code-page-437 glyph,
+  /// attribute 0x07 in the terminal's own colours, any other in the CGA colours (blue 1, green
+  /// 2, red 4) at their ANSI places (red 1, green 2, blue 4), bright foregrounds at 8-15 (or
+  /// bold, with 8 colours), bit 7 blinking.
+  static ShownCell expected(Cell cell, int colours = 256) {
     constexpr int ansi_of_cga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     const char32_t code_point = cp437_code_point(cell.character);
     const int a = cell.attribute;
-    if (a == 0x07) return {code_point, -1, -1, false};
-    return {code_point, ansi_of_cga[a & 7] + ((a & 8) ? 8 : 0), ansi_of_cga[(a >> 4) & 7],
-            (a & 0x80) != 0};
+    if (a == 0x07) return {code_point, -1, -1, false, false};
+    const bool bright = (a & 8) != 0;
+    return {code_point, ansi_of_cga[a & 7] + (bright && colours >= 16 ? 8 : 0),
+            ansi_of_cga[(a >> 4) & 7], bright && colours < 16, (a & 0x80) != 0};
   }
 
   /// Whether the terminal shows `model`: the grid at the top-left, the rows of `window` when
-  /// the terminal has fewer than 25, clipped to the terminal's columns, blanks elsewhere; the
-  /// cursor where the model has it, in its shape, when it is visible and shown.
-  testing::AssertionResult shows(const ScreenView& model,
-                                  const ShownWindow& window = ShownWindow()) const {
+  /// the terminal has fewer than 25, blanks elsewhere, in the colours of a terminal of
+  /// `colours`; the cursor where the model has it, in its shape, when it is visible and shown.
+  testing::AssertionResult shows(const ScreenView& model, const ShownWindow& window = ShownWindow(),
+                                  int colours = 256) const {
     for (int row = 1; row <= size_.rows; ++row) {
       const int model_row = window.model_row(row, size_);
       for (int column = 1; column <= size_.columns; ++column) {
         const ShownCell want = model_row != 0 && column <= ScreenView::columns
-                                   ? expected(model.row(model_row)[column - 1])
+                                   ? expected(model.row(model_row)[column - 1], colours)
                                    : ShownCell{};
         const ShownCell got = cell(row, column);
         if (!(want == got))
           return testing::AssertionFailure()
                  << "terminal (" << row << "," << column << "): want U+" << std::hex
                  << static_cast<unsigned>(want.code_point) << std::dec << " fg " << want.foreground
-                 << " bg " << want.background << " blink " << want.blink << ", got U+" << std::hex
-                 << static_cast<unsigned>(got.code_point) << std::dec << " fg " << got.foreground
-                 << " bg " << got.background << " blink " << got.blink;
+                 << " bg " << want.background << " bold " << want.bold << " blink " << want.blink
+                 << ", got U+" << std::hex << static_cast<unsigned>(got.code_point) << std::dec
+                 << " fg " << got.foreground << " bg " << got.background << " bold " << got.bold
+                 << " blink " << got.blink;
       }
     }
     const CursorView m = model.cursor();
@@ -107,7 +123,7 @@ class VtermScreen {
     if (c.row != row || c.column != column)
       return testing::AssertionFailure() << "cursor at (" << c.row << "," << c.column << "), want ("
                                          << row << "," << column << ")";
-    if (m.shape != CursorShape::start_up) {
+    if (m.shape != CursorShape::start_up && check_shape_) {
       const int shape = m.shape == CursorShape::normal ? VTERM_PROP_CURSORSHAPE_UNDERLINE
                                                         : VTERM_PROP_CURSORSHAPE_BLOCK;
       if (c.shape != shape)
@@ -137,6 +153,7 @@ class VtermScreen {
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_{};
   bool cursor_visible_ = true;
+  bool check_shape_ = true;
   int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   int bells_ = 0;
 };
