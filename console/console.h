@@ -30,7 +30,7 @@ class Console {
         print_(screen_channel_, printer_),
         line_entry_(screen_, screen_channel_, *devices.keys, devices.stdin_is_console,
                     devices.stdout_is_console),
-        run_end_({screen_, screen_channel_, print_, printer_, *devices.keys,
+        run_end_({screen_, screen_channel_, printer_, *devices.keys,
                   devices.stdin_is_console, devices.stdout_is_console}) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -12,22 +13,31 @@ enum class Separator {
   line_end,   ///< a line end, and the statement ends
 };
 
-/// Print statements: optional routing to the printer, an optional field template, items each
-/// followed by a separator, and end_statement() when the last separator is not a line end.
-/// Routing and template last for one statement; then the screen and plain items are back.
-class PrintState {
- public:
-  PrintState(OutputChannel& screen, OutputChannel& printer) noexcept
-      : screen_(screen), printer_(printer), channel_(&screen) {}
+/// Where a print statement goes.
+enum class Destination : std::uint8_t { screen, printer };
 
-  /// The statement that follows goes to the printer.
-  void route_to_printer() noexcept { channel_ = &printer_; }
-  /// The statement's items go through a template; the layout must outlive the statement.
-  void use_template(const TemplateLayout& layout) noexcept { template_.emplace(layout); }
+class PrintState;
+
+/// One print statement: items, each followed by a separator, written to one channel and
+/// optionally laid out through a field template. The statement ends when the object goes,
+/// writing nothing; so a statement that a failure cuts short leaves nothing behind. An item
+/// with the line-end separator ends the statement at once: whatever comes after it in the same
+/// object goes to the screen, plain, as a statement of its own would.
+class Statement {
+ public:
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  /// The statement's items go through the template from here on; the layout must outlive the
+  /// statement.
+  Statement& use_template(const TemplateLayout& layout) noexcept {
+    template_.emplace(layout);
+    return *this;
+  }
   /// Writes one item, which may be empty, then acts on the separator. A plain item that does
   /// not fit in the rest of a line that is not empty starts a new line first.
-  void print_item(std::string_view text, Separator separator,
-                  CallSite site = SourceLocation::current()) {
+  Statement& print_item(std::string_view text, Separator separator,
+                        CallSite site = SourceLocation::current()) {
     // Inline: a dumped byte is one template item, so this runs for every byte of a dump.
     OutputChannel& channel = *channel_;
     if (template_)
@@ -35,21 +45,40 @@ class PrintState {
     else
       put_plain_item(text, channel, site);
     if (separator != Separator::semicolon) act_on(separator, channel, site);
-  }
-  /// Ends a statement whose last separator was not a line end; writes nothing. Also drops a
-  /// statement that a failure cut short.
-  void end_statement() noexcept {
-    channel_ = &screen_;
-    template_.reset();
+    return *this;
   }
 
  private:
-  void put_plain_item(std::string_view text, OutputChannel& channel, const CallSite& site);
-  void act_on(Separator separator, OutputChannel& channel, const CallSite& site);
-  void advance_zone(OutputChannel& channel, const CallSite& site);
+  friend class PrintState;
+  Statement(OutputChannel& channel, OutputChannel& screen) noexcept
+      : channel_(&channel), screen_(screen) {}
 
+  static void put_plain_item(std::string_view text, OutputChannel& channel, const CallSite& site);
+  void act_on(Separator separator, OutputChannel& channel, const CallSite& site);
+
+  OutputChannel* channel_;
+  OutputChannel& screen_;
+  std::optional<FieldTemplate> template_;
+};
+
+/// The program's print statements over its two channels, the screen and the printer. The
+/// channels keep their columns from statement to statement; nothing else lasts beyond one.
+class PrintState {
+ public:
+  PrintState(OutputChannel& screen, OutputChannel& printer) noexcept
+      : screen_(screen), printer_(printer) {}
+
+  /// A statement to `to`; it ends when the returned object goes.
+  Statement statement(Destination to = Destination::screen) noexcept {
+    return Statement(to == Destination::printer ? printer_ : screen_, screen_);
+  }
+  /// A plain screen statement of one item.
+  void print_item(std::string_view text, Separator separator,
+                  CallSite site = SourceLocation::current()) {
+    statement().print_item(text, separator, site);
+  }
+
+ private:
   OutputChannel& screen_;
   OutputChannel& printer_;
-  OutputChannel* channel_;
-  std::optional<FieldTemplate> template_;
 };

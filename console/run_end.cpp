@@ -23,7 +23,6 @@ void append_hex4(std::string& text, std::uint16_t value) {
 }  // namespace
 
 RunOutcome RunEnd::report_failure(const RunFailure& failure) {
-  parts_.print.end_statement();
   std::string line(failure.what());
   line += " in module ";
   line += k_module_field;

@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "console/print_state.h"
 #include "console/run_failure.h"
 #include "console/screen_channel.h"
 #include "console/text_screen.h"
@@ -30,7 +29,6 @@ class RunEnd {
   struct Parts {
     TextScreen& screen;
     ScreenChannel& screen_channel;
-    PrintState& print;
     PrinterChannel& printer;
     KeySource& keys;
     bool stdin_is_console;
@@ -42,7 +40,7 @@ class RunEnd {
   /// The normal end: writes nothing and waits for nothing.
   RunOutcome end_program() { return finish_run(0); }
   /// The failure line: CR LF, the failure's text, " in module CELLMAP  at address SSSS:OOOO",
-  /// CR LF. The statement in progress is dropped.
+  /// CR LF.
   RunOutcome report_failure(const RunFailure& failure);
   /// "*Break*" where the cursor stands, behind the entry; keys typed ahead are dropped.
   RunOutcome report_break();

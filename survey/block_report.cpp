@@ -10,77 +10,65 @@ constexpr TemplateLayout k_block_start_layout{"\\  \\:\\  \\-"};
 constexpr TemplateLayout k_dump_layout{" \\\\\xFA"};
 constexpr std::string_view k_block_end_title = "END RAM BLOCK -";
 constexpr std::string_view k_block_start_title = " START RAM BLOCK";
+constexpr Destination k_both_devices[] = {Destination::screen, Destination::printer};
 }  // namespace
 
+BlockReport::BlockReport(PrintState& print, const SurveySettings& settings) noexcept
+    : print_(print),
+      settings_(settings),
+      destinations_(k_both_devices, settings.printout == 1 ? 2 : 1) {}
+
 void BlockReport::report_boundary(std::int32_t segment, std::int32_t offset, std::int32_t is_ram) {
-  bool printout = settings_.printout == 1;
-  if (is_ram == 0) {
-    block_end(segment, offset, false);
-    if (printout) block_end(segment, offset, true);
-  } else {
-    block_start(segment, offset, false);
-    if (printout) block_start(segment, offset, true);
+  for (Destination to : destinations_) {
+    if (is_ram == 0)
+      block_end(segment, offset, to);
+    else
+      block_start(segment, offset, to);
   }
 }
 
 void BlockReport::report_dump(std::int32_t old_value) {
   const HexText value = hex_text(old_value);
-  dump(value, false);
-  if (settings_.printout == 1) dump(value, true);
+  for (Destination to : destinations_)
+    print_.statement(to).use_template(k_dump_layout).print_item(value, Separator::semicolon);
 }
 
-void BlockReport::block_end(std::int32_t segment, std::int32_t offset, bool to_printer) {
+void BlockReport::block_end(std::int32_t segment, std::int32_t offset, Destination to) {
   if (settings_.show_ram_data == 1) {
-    line_end(to_printer);
-    route(to_printer);
-    print_.print_item(k_block_end_title, Separator::semicolon);
-    print_.end_statement();
+    line_end(to);
+    print_.statement(to).print_item(k_block_end_title, Separator::semicolon);
   }
-  route(to_printer);
-  print_.use_template(k_block_end_layout);
-  print_.print_item(hex_text(segment), Separator::semicolon);
-  print_.print_item(hex_text(offset), Separator::semicolon);
-  print_.end_statement();
+  print_.statement(to)
+      .use_template(k_block_end_layout)
+      .print_item(hex_text(segment), Separator::semicolon)
+      .print_item(hex_text(offset), Separator::semicolon);
   // The zone advance packs up to three blocks onto a line.
-  route(to_printer);
-  print_.print_item("", Separator::comma);
-  print_.end_statement();
+  print_.statement(to).print_item("", Separator::comma);
   if (settings_.show_ram_data == 1 || settings_.show_rom_data == 1) {
-    line_end(to_printer);
-    line_end(to_printer);
+    line_end(to);
+    line_end(to);
   }
 }
 
-void BlockReport::block_start(std::int32_t segment, std::int32_t offset, bool to_printer) {
+void BlockReport::block_start(std::int32_t segment, std::int32_t offset, Destination to) {
   if (settings_.show_rom_data == 1) {
-    line_end(to_printer);
-    line_end(to_printer);
+    line_end(to);
+    line_end(to);
   }
-  route(to_printer);
-  print_.use_template(k_block_start_layout);
-  print_.print_item(hex_text(segment), Separator::semicolon);
-  print_.print_item(hex_text(offset), Separator::semicolon);
-  print_.end_statement();
+  print_.statement(to)
+      .use_template(k_block_start_layout)
+      .print_item(hex_text(segment), Separator::semicolon)
+      .print_item(hex_text(offset), Separator::semicolon);
   if (settings_.show_ram_data == 1) {
-    route(to_printer);
-    print_.print_item(k_block_start_title, Separator::line_end);
-    line_end(to_printer);
+    print_.statement(to).print_item(k_block_start_title, Separator::line_end);
+    line_end(to);
   }
 }
 
-void BlockReport::dump(std::string_view value, bool to_printer) {
-  route(to_printer);
-  print_.use_template(k_dump_layout);
-  print_.print_item(value, Separator::semicolon);
-  print_.end_statement();
-}
-
-void BlockReport::line_end(bool to_printer, CallSite site) {
-  route(to_printer);
-  print_.print_item("", Separator::line_end, site);
+void BlockReport::line_end(Destination to, CallSite site) {
+  print_.statement(to).print_item("", Separator::line_end, site);
 }
 
 void BlockReport::close_report() {
-  line_end(false);
-  if (settings_.printout == 1) line_end(true);
+  for (Destination to : destinations_) line_end(to);
 }

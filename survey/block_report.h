@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "console/print_state.h"
@@ -11,8 +12,7 @@
 /// known only from the previous byte's result and this one's.
 class BlockReport {
  public:
-  BlockReport(PrintState& print, const SurveySettings& settings) noexcept
-      : print_(print), settings_(settings) {}
+  BlockReport(PrintState& print, const SurveySettings& settings) noexcept;
 
   /// One tested byte, after it has been restored. `was_ram` and `is_ram` are -1 for RAM and 0
   /// for not RAM.
@@ -28,14 +28,12 @@ class BlockReport {
  private:
   void report_boundary(std::int32_t segment, std::int32_t offset, std::int32_t is_ram);
   void report_dump(std::int32_t old_value);
-  void block_end(std::int32_t segment, std::int32_t offset, bool to_printer);
-  void block_start(std::int32_t segment, std::int32_t offset, bool to_printer);
-  void dump(std::string_view value, bool to_printer);
-  void line_end(bool to_printer, CallSite site = SourceLocation::current());
-  void route(bool to_printer) {
-    if (to_printer) print_.route_to_printer();
-  }
+  void block_end(std::int32_t segment, std::int32_t offset, Destination to);
+  void block_start(std::int32_t segment, std::int32_t offset, Destination to);
+  void line_end(Destination to, CallSite site = SourceLocation::current());
 
   PrintState& print_;
   const SurveySettings& settings_;
+  /// The screen, then the printer when the printout is on: every text goes to each in turn.
+  std::span<const Destination> destinations_;
 };

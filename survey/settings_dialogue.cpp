@@ -11,6 +11,20 @@ constexpr std::string_view k_start_prompt = "Beginning segment (0-65535, def=409
 constexpr std::string_view k_end_prompt_head = "Ending segment (";
 constexpr std::string_view k_end_prompt_tail = "-65535, def=65535): ";
 constexpr std::string_view k_interval_prompt = "Segment Interval (16-65536, def=256): ";
+
+/// Whether a prompt names `value` as its default, as "def=VALUE)".
+constexpr bool names_default(std::string_view prompt, std::int32_t value) {
+  char digits[12] = {};
+  int first = 11;
+  do digits[--first] = static_cast<char>('0' + value % 10);
+  while ((value /= 10) > 0);
+  std::string_view named = prompt.substr(prompt.find("def=") + 4);
+  return named.substr(0, named.find(')')) == std::string_view(digits + first, 11 - first);
+}
+// The prompts' texts stand whole, as the user reads them; the defaults they name are these.
+static_assert(names_default(k_start_prompt, k_default_settings.start_segment));
+static_assert(names_default(k_end_prompt_tail, k_default_settings.end_segment));
+static_assert(names_default(k_interval_prompt, k_default_settings.last_offset + 1));
 constexpr std::string_view k_ram_dump_prompt = "Display data in RAM areas (Y/N): ";
 constexpr std::string_view k_rom_dump_prompt = "Display data in ROM areas (Y/N): ";
 constexpr std::string_view k_printout_prompt = "Generate Printout (Y/N): ";
@@ -78,22 +92,22 @@ bool segment_in_range(Dialogue& dialogue, std::int32_t segment) {
 SurveySettings enter_settings(PrintState& print, LineEntry& line_entry) {
   Dialogue dialogue(print, line_entry);
   // Every answer starts at 0: a yes/no question answered with anything else means no.
-  SurveySettings settings{0, 0, 0, 0, 0, 0};
+  SurveySettings settings;
 
   // A bad start or end value asks for both again.
   for (;;) {
-    settings.start_segment = dialogue.read_number(k_start_prompt, 40960);
+    settings.start_segment = dialogue.read_number(k_start_prompt, k_default_settings.start_segment);
     if (!segment_in_range(dialogue, settings.start_segment)) continue;
     std::string end_prompt(k_end_prompt_head);
     end_prompt += trim_leading(trim_trailing(decimal_text(settings.start_segment)));
     end_prompt += k_end_prompt_tail;
-    settings.end_segment = dialogue.read_number(end_prompt, 65535);
+    settings.end_segment = dialogue.read_number(end_prompt, k_default_settings.end_segment);
     if (segment_in_range(dialogue, settings.end_segment)) break;
   }
   dialogue.empty_line();
 
   for (;;) {
-    settings.last_offset = dialogue.read_number(k_interval_prompt, 255, true);
+    settings.last_offset = dialogue.read_number(k_interval_prompt, k_default_settings.last_offset, true);
     if (settings.last_offset < k_smallest_last_offset)
       dialogue.message(k_too_small);
     else if (settings.last_offset > k_largest_last_offset)

@@ -9,8 +9,6 @@ constexpr TemplateLayout k_status_layout{"Testing segment \\  \\"};
 void show_status_line(std::int32_t segment, TextScreen& screen, PrintState& print) {
   ScreenPosition kept = screen.save_position();
   screen.move_cursor(25, 1);
-  print.use_template(k_status_layout);
-  print.print_item(hex_text(segment), Separator::semicolon);
-  print.end_statement();
+  print.statement().use_template(k_status_layout).print_item(hex_text(segment), Separator::semicolon);
   screen.restore_position(kept);
 }

@@ -39,8 +39,7 @@ TEST(Console, APrinterWaitFirstShowsAllThatWasWritten) {
     EXPECT_EQ(0, display.presents);
     EXPECT_EQ("", stream.sent());
 
-    console.print().route_to_printer();
-    console.print().print_item("A000:0", Separator::line_end);
+    console.print().statement(Destination::printer).print_item("A000:0", Separator::line_end);
     EXPECT_EQ("A000:0\r\n", port.paper);
     if (stdout_is_console)
       EXPECT_LT(0, display.presents);

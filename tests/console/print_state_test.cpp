@@ -90,9 +90,9 @@ class Template : public PrintStateTest, public ::testing::WithParamInterface<Tem
 
 TEST_P(Template, LaysItemsOutThroughTextFields) {
   const TemplateLayout layout{GetParam().layout};
-  print.use_template(layout);
-  for (const auto& item : GetParam().items) print.print_item(item, Separator::semicolon);
-  print.end_statement();
+  Statement statement = print.statement();
+  statement.use_template(layout);
+  for (const auto& item : GetParam().items) statement.print_item(item, Separator::semicolon);
   EXPECT_EQ(GetParam().written, screen.text);
 }
 
@@ -124,41 +124,51 @@ TEST(TemplateLayoutTest, RefusesALayoutBeyondItsLimits) {
 TEST_F(PrintStateTest, TemplateWithoutAFieldFailsAtItsFirstItemWritingNothing) {
   for (const char* text : {"", "no field", "\\ x\\"}) {
     const TemplateLayout layout{text};
-    print.use_template(layout);
     try {
-      print.print_item("1", Separator::semicolon);
+      print.statement().use_template(layout).print_item("1", Separator::semicolon);
       ADD_FAILURE() << "no failure for \"" << text << '"';
     } catch (const RunFailure& failure) {
       EXPECT_EQ(Failure::illegal_function_call, failure.number());
     }
-    print.end_statement();
   }
   EXPECT_EQ("", screen.text);
 }
 
 TEST_F(PrintStateTest, RoutingAndTemplateLastForOneStatement) {
   constexpr TemplateLayout layout{"\\  \\"};
-  print.route_to_printer();
-  print.use_template(layout);
-  print.print_item("1", Separator::semicolon);
-  print.end_statement();
+  print.statement(Destination::printer).use_template(layout).print_item("1", Separator::semicolon);
   print.print_item("plain", Separator::semicolon);
   EXPECT_EQ("1   ", printer.text);
   EXPECT_EQ("plain", screen.text);
 
-  print.route_to_printer();
-  print.print_item("x", Separator::line_end);
-  print.print_item("y", Separator::semicolon);
-  EXPECT_EQ("1   x\n", printer.text);
+  // A line end ends the statement: what follows goes to the screen, plain.
+  print.statement(Destination::printer)
+      .use_template(layout)
+      .print_item("x", Separator::line_end)
+      .print_item("y", Separator::semicolon);
+  EXPECT_EQ("1   x   \n", printer.text);
   EXPECT_EQ("plainy", screen.text);
+}
+
+TEST_F(PrintStateTest, AStatementThatAFailureCutsShortLeavesNothingBehind) {
+  constexpr TemplateLayout layout{"\\  \\:\\  \\"};
+  try {
+    Statement statement = print.statement(Destination::printer);
+    statement.use_template(layout).print_item("B000", Separator::semicolon);
+    throw RunFailure(Failure::device_timeout, CallSite{});
+  } catch (const RunFailure&) {
+  }
+  print.print_item("0", Separator::semicolon);
+  EXPECT_EQ("B000:", printer.text);
+  EXPECT_EQ("0", screen.text);
 }
 
 TEST_F(PrintStateTest, SeparatorActsAfterATemplateItem) {
   constexpr TemplateLayout layout{"\\  \\:\\  \\"};
-  print.use_template(layout);
-  print.print_item("B000", Separator::semicolon);
-  print.print_item("0", Separator::semicolon);
-  print.end_statement();
+  print.statement()
+      .use_template(layout)
+      .print_item("B000", Separator::semicolon)
+      .print_item("0", Separator::semicolon);
   print.print_item("", Separator::comma);
   EXPECT_EQ("B000:0   " + std::string(5, ' '), screen.text);
 }

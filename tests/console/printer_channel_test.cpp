@@ -127,10 +127,9 @@ TEST_F(PrinterChannelTest, TwentyDumpedBytesFillOnePrintedLine) {
   PrintState print{screen, channel};
   constexpr TemplateLayout dump_layout{" \\\\\xFA"};
   for (int item = 0; item < 21; ++item) {
-    print.route_to_printer();
-    print.use_template(dump_layout);
-    print.print_item(hex_text(7).view(), Separator::semicolon, site);
-    print.end_statement();
+    print.statement(Destination::printer)
+        .use_template(dump_layout)
+        .print_item(hex_text(7).view(), Separator::semicolon, site);
   }
   std::string dumped = " 7 \xFA";
   std::string line;

@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 
+#include "console/print_state.h"
 #include "console/printer_channel.h"
 #include "support/captured_stream.h"
 #include "support/recording_printer.h"
@@ -36,7 +37,7 @@ struct RedirectedEnd {
   ScreenChannel channel{screen, &stream.writer()};
   PrinterChannel printer_channel{port, channel};
   PrintState print{channel, printer_channel};
-  RunEnd end{RunEnd::Parts{screen, channel, print, printer_channel, keys, true, false}};
+  RunEnd end{RunEnd::Parts{screen, channel, printer_channel, keys, true, false}};
 };
 
 TEST(RunEnd, FailureLineNamesTheFailureTheModuleAndTheSite) {
@@ -82,8 +83,7 @@ TEST(RunEnd, BreakWritesItsTextWhereTheCursorStandsAndDropsTypeAhead) {
 
 TEST(RunEnd, NormalEndWritesNothingAndClosesThePrinter) {
   RedirectedEnd run;
-  run.print.route_to_printer();
-  run.print.print_item("x", Separator::line_end);
+  run.print.statement(Destination::printer).print_item("x", Separator::line_end);
   RunOutcome outcome = run.end.end_program();
   EXPECT_EQ("", run.output());
   EXPECT_EQ(0, outcome.exit_status);
@@ -105,8 +105,7 @@ TEST_P(PrinterCloseProblem, IsReportedAndFailsARunThatSucceeded) {
   RedirectedEnd run;
   run.port.close_text = "printer command `lp` exited with status 1";
   run.port.close_fault = GetParam().fault;
-  run.print.route_to_printer();
-  run.print.print_item("x", Separator::line_end);
+  run.print.statement(Destination::printer).print_item("x", Separator::line_end);
   const std::string end = GetParam().end;
   RunOutcome outcome = end == "normal"  ? run.end.end_program()
                        : end == "break" ? run.end.report_break()
@@ -168,9 +167,8 @@ TEST(RunEnd, OnTheConsoleAFailureClosesThePrinterThenPromptsForOneKey) {
   PrinterChannel printer(port, channel);
   PrintState print(channel, printer);
   PromptKeys keys;
-  RunEnd end({screen, channel, print, printer, keys, true, true});
-  print.route_to_printer();
-  print.print_item("x", Separator::semicolon);  // opens the printer; the statement is cut short
+  RunEnd end({screen, channel, printer, keys, true, true});
+  print.statement(Destination::printer).print_item("x", Separator::semicolon);  // opens the printer
   screen.move_cursor(3, 1, 0);
 
   RunOutcome outcome = end.report_failure(RunFailure(Failure::out_of_paper, CallSite{}));
@@ -190,9 +188,8 @@ TEST(RunEnd, NoPromptWhenStandardInputIsRedirected) {
   RecordingPrinter port;
   ScreenChannel channel(screen, nullptr);
   PrinterChannel printer(port, channel);
-  PrintState print(channel, printer);
   PromptKeys keys;
-  RunEnd end({screen, channel, print, printer, keys, false, true});
+  RunEnd end({screen, channel, printer, keys, false, true});
   end.report_failure(RunFailure(Failure::input_past_end, CallSite{}));
   EXPECT_EQ(0, keys.reads);
   EXPECT_EQ(0u, trimmed_row_text(screen, 2).find("Input past end of file in module CELLMAP"));

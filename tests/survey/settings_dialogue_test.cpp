@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "console/printer_channel.h"
@@ -10,6 +11,12 @@
 #include "support/captured_stream.h"
 #include "support/recording_printer.h"
 #include "support/scripted_keys.h"
+
+/// Settings as a failed comparison shows them.
+void PrintTo(const SurveySettings& s, std::ostream* out) {
+  *out << '{' << s.start_segment << ", " << s.end_segment << ", " << s.last_offset << ", "
+       << s.show_ram_data << ", " << s.show_rom_data << ", " << s.printout << '}';
+}
 
 namespace {
 
@@ -38,14 +45,7 @@ class DialogueAnswers : public ::testing::TestWithParam<SettingsCase> {};
 
 TEST_P(DialogueAnswers, GiveTheSettings) {
   Dialogue dialogue(GetParam().answers);
-  SurveySettings got = dialogue.run();
-  const SurveySettings& want = GetParam().settings;
-  EXPECT_EQ(want.start_segment, got.start_segment);
-  EXPECT_EQ(want.end_segment, got.end_segment);
-  EXPECT_EQ(want.last_offset, got.last_offset);
-  EXPECT_EQ(want.show_ram_data, got.show_ram_data);
-  EXPECT_EQ(want.show_rom_data, got.show_rom_data);
-  EXPECT_EQ(want.printout, got.printout);
+  EXPECT_EQ(GetParam().settings, dialogue.run());
 }
 
 INSTANTIATE_TEST_SUITE_P(
