@@ -76,16 +76,17 @@ void Machine::add_stretches(const MachineDescription& description,
   }
   // A mirror becomes a copy of each stretch its target range meets, moved to the same place
   // of the mirror; the gaps between them hold nothing. The ranges are sorted, so the
-  // declared stretches are too.
+  // declared stretches are too. The copies are appended to the same vector, so the declared
+  // stretches are reached by index: an iterator would not survive the vector growing.
   const std::size_t declared = stretches.size();
-  const auto declared_end = stretches.begin() + static_cast<std::ptrdiff_t>(declared);
   for (const RangeDeclaration& mirror : description.ranges) {
     if (mirror.kind != RangeKind::mirror) continue;
     const std::uint32_t target_last = mirror.target + (mirror.size() - 1);
+    const auto declared_stretches = std::span(stretches).first(declared);
     auto index = static_cast<std::size_t>(
-        std::lower_bound(stretches.begin(), declared_end, mirror.target,
+        std::lower_bound(declared_stretches.begin(), declared_stretches.end(), mirror.target,
                          [](const Stretch& s, std::uint32_t address) { return s.last < address; }) -
-        stretches.begin());
+        declared_stretches.begin());
     for (; index < declared && stretches[index].first <= target_last; ++index) {
       Stretch piece = stretches[index];
       const std::uint32_t from = std::max(piece.first, mirror.target);

@@ -203,6 +203,41 @@ TEST(MachineMirror, ReachesWhatItsTargetHoldsAndNothingWhereItHoldsNothing) {
   EXPECT_EQ(0x54, peek(machine, 0x10200));
 }
 
+// Each mirror adds pieces to the tables the next mirror is looked up in: several mirrors, of
+// every kind of target and two of the same target, must each reach their own target.
+TEST(MachineMirror, SeveralMirrorsEachReachTheirOwnTarget) {
+  TempFolder folder;
+  folder.write("guest.ram", std::vector<std::uint8_t>(0x100, 0x77));
+  Machine machine = make_machine(
+      "ram 00000-000FF fill=10\n"
+      "rom 00100-001FF fill=C0\n"
+      "stuck 00200-002FF fill=FF and=FE\n"
+      "shared 00300-003FF file=guest.ram\n"
+      "mirror 10000-100FF of=00000\n"
+      "mirror 10100-101FF of=00100\n"
+      "mirror 10200-102FF of=00200\n"
+      "mirror 10300-103FF of=00300\n"
+      "mirror 20000-203FF of=00000\n",
+      folder.path());
+  struct Target {
+    std::uint32_t first;
+    int initial;   // what each of its bytes reads at first
+    int after_55;  // what it reads once 55 is written through a mirror
+  };
+  constexpr Target targets[] = {{0x000, 0x10, 0x55}, {0x100, 0xC0, 0xC0}, {0x200, 0xFE, 0x54}, {0x300, 0x77, 0x55}};
+  for (const Target& target : targets) {
+    for (const std::uint32_t mirror : {0x10000u, 0x20000u}) {
+      // Each mirror writes a byte of its own, so that it sees the target's first value.
+      const std::uint32_t place = target.first + (mirror >> 12);
+      SCOPED_TRACE(address_text(mirror + place));
+      EXPECT_EQ(target.initial, peek(machine, mirror + place));
+      poke(machine, mirror + place, 0x55);
+      EXPECT_EQ(target.after_55, peek(machine, place));
+      EXPECT_EQ(target.after_55, peek(machine, mirror + place));
+    }
+  }
+}
+
 TEST(MachineAddress, WrapsAtOneMegabyteWithA20Off) {
   Machine machine = make_machine("ram 00000-0FFFF\nram F0000-FFFFF");
   machine.write_byte(0xFFFF, 0x0010, 0x77);
