@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cellmap: %s\n", error.what());
     return 1;
   }
+  if (machine->failed()) outcome.problems.push_back(machine->failure_text());
   for (const std::string& problem : outcome.problems) std::fprintf(stderr, "cellmap: %s\n", problem.c_str());
   return outcome.exit_status;
 }

@@ -64,8 +64,8 @@ void Machine::add_stretches(const MachineDescription& description,
       stretch.and_mask = range.and_mask;
       stretch.or_mask = range.or_mask;
     } else if (range.kind == RangeKind::shared) {
-      const SharedFile& file = shared_files_.emplace_back(description.folder / range.file,
-                                                          range.offset, range.size(), where);
+      const SharedFile& file = shared_files_.emplace_back(
+          description.folder / range.file, range.offset, range.size(), where, *memory_lost_);
       stretch.bytes = file.bytes();
       stretch.device = file.device();
       stretch.position = static_cast<std::int64_t>(range.offset);
@@ -101,6 +101,14 @@ void Machine::add_stretches(const MachineDescription& description,
   }
   std::sort(stretches.begin(), stretches.end(),
             [](const Stretch& a, const Stretch& b) { return a.first < b.first; });
+}
+
+std::string Machine::failure_text() const {
+  for (const SharedFile& file : shared_files_) {
+    if (file.shrank())
+      return "shared file " + file.name() + " shrank while the run was using it";
+  }
+  return {};
 }
 
 Machine::Slice Machine::slice_of_stretch(const Stretch* stretch, std::uint32_t first) const {

@@ -1,9 +1,13 @@
 // Machine files as a redirected run meets them: several mirrors, and a shared file that shrinks
 // while the run has it mapped.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "support/process_runner.h"
 #include "support/temp_folder.h"
@@ -32,6 +36,39 @@ TEST(MachineRun, EachOfTwoMirrorsDumpsWhatItsTargetHolds) {
   for (int i = 0; i < 32; ++i) expected += "10 ";
   for (int i = 0; i < 32; ++i) expected += "C0 ";
   EXPECT_EQ(expected, dumped_bytes(run.out));
+}
+
+/// Waits until the process has a mapping of `file`; returns whether it came before the deadline.
+bool wait_for_mapping(pid_t pid, const std::filesystem::path& file) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const std::string maps = "/proc/" + std::to_string(pid) + "/maps";
+  while (read_file(maps).find(file.string()) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST(MachineRun, ASharedFileThatShrinksEndsTheRunWithADeviceError) {
+  TempFolder folder;
+  const auto guest = folder.write("guest.ram", std::vector<std::uint8_t>(0x100000, 0x3C));
+  const auto machine = folder.path() / "shared.machine";
+  std::ofstream(machine) << "shared 00000-FFFFF file=guest.ram\n";
+  Process run({k_binary}, {{"CELLMAP_MACHINE", machine.string()}});
+  // Cut by another process while the dialogue waits for its answers.
+  ASSERT_TRUE(wait_for_mapping(run.pid(), guest));
+  ASSERT_EQ(0, ::truncate(guest.c_str(), 4096));
+  const ProcessResult result = run.finish("0\n65535\n\nn\nn\nn\n");
+
+  EXPECT_EQ(57, result.exit_status);
+  EXPECT_EQ("cellmap: shared file " + guest.string() + " shrank while the run was using it\n", result.err);
+  // Everything up to the first lost byte is written: the block that starts at 0 and each pass's
+  // status line, the failed pass's too, then the failure.
+  const std::string report = result.out.substr(result.out.find("Generate Printout (Y/N): n\r\n"));
+  EXPECT_NE(std::string::npos, report.find("Testing segment 0   0   :0   -Testing segment 10  "));
+  const std::string end = "Testing segment 100 \r\nDevice I/O error in module CELLMAP  at address ";
+  ASSERT_NE(std::string::npos, report.find(end)) << report;
+  EXPECT_EQ(report.find(end) + end.size() + 9 + 2, report.size());
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -347,6 +350,45 @@ TEST(SharedFile, ReadsAndWritesReachTheFile) {
   EXPECT_EQ(0x99, peek(machine, 0x10FF));
   EXPECT_EQ(0x99, peek(machine, 0x20FF));
   ::close(fd);
+}
+
+TEST(SharedFile, AFileThatShrinksUnderItsMappingFailsTheMachineNotTheProcess) {
+  TempFolder folder;
+  const auto file = folder.write("guest.ram", std::vector<std::uint8_t>(0x3000, 0x3C));
+  folder.write("other.ram", std::vector<std::uint8_t>(0x1000, 0x4D));
+  Machine machine = make_machine("shared 10000-12FFF file=guest.ram", folder.path());
+  Machine other = make_machine("shared 10000-10FFF file=other.ram", folder.path());
+  ASSERT_EQ(0, ::truncate(file.c_str(), 0x1000));
+  EXPECT_EQ(0x3C, peek(machine, 0x10FFF));
+  EXPECT_FALSE(machine.failed());
+  EXPECT_EQ("", machine.failure_text());
+
+  poke(machine, 0x12000, 0x55);  // a lost page, and the one before it
+  EXPECT_EQ(0x00, peek(machine, 0x11000));
+  EXPECT_TRUE(machine.failed());
+  EXPECT_EQ("shared file " + file.string() + " shrank while the run was using it", machine.failure_text());
+  EXPECT_EQ(0x3C, peek(machine, 0x10000));  // the page the file still holds is still the file's
+  EXPECT_FALSE(other.failed());
+  EXPECT_EQ(0x4D, peek(other, 0x10000));
+}
+
+// The machine's handler takes only the faults of the shared mappings it knows; any other SIGBUS
+// still ends the process.
+TEST(SharedFileDeathTest, ASigbusThatNoSharedFileExplainsStillEndsTheProcess) {
+  TempFolder folder;
+  folder.write("guest.ram", std::vector<std::uint8_t>(0x1000, 0x3C));
+  const auto unshared = folder.write("unshared.ram", std::vector<std::uint8_t>(0x2000, 0x3C));
+  Machine machine = make_machine("shared 10000-10FFF file=guest.ram", folder.path());
+  EXPECT_DEATH(raise(SIGBUS), "");
+  EXPECT_DEATH(
+      {
+        const int fd = ::open(unshared.c_str(), O_RDWR);
+        void* bytes = ::mmap(nullptr, 0x2000, PROT_READ, MAP_SHARED, fd, 0);
+        (void)!::ftruncate(fd, 0);
+        std::printf("%d\n", static_cast<volatile std::uint8_t*>(bytes)[0x1000]);
+      },
+      "");
+  EXPECT_EQ(0x3C, peek(machine, 0x10000));
 }
 
 TEST(SharedFile, AFileTooShortForTheRangeIsAnError) {
