@@ -1,5 +1,5 @@
-// Machine files as a redirected run meets them: several mirrors, and a shared file that shrinks
-// while the run has it mapped.
+// Machine files as a redirected run meets them: several mirrors, a shared file that shrinks
+// while the run has it mapped, and files whose bytes are odd or cannot be read.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +13,8 @@
 #include "support/temp_folder.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 const std::string k_binary = CELLMAP_BINARY;
 
@@ -36,6 +38,54 @@ TEST(MachineRun, EachOfTwoMirrorsDumpsWhatItsTargetHolds) {
   for (int i = 0; i < 32; ++i) expected += "10 ";
   for (int i = 0; i < 32; ++i) expected += "C0 ";
   EXPECT_EQ(expected, dumped_bytes(run.out));
+}
+
+TEST(MachineRun, OddBytesAreShownEscapedAndAReadErrorIsAnError) {
+  TempFolder folder;
+  const auto file = folder.path() / "odd.machine";
+  const std::string name = file.string();
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string err;  ///< standard error, exactly; empty for a machine that loads
+  };
+  const Case cases[] = {
+      {"a leading byte-order mark", "\xEF\xBB\xBFname marked\nram A0000-AFFFF\n", ""},
+      {"a byte-order mark further on", "name marked\n\xEF\xBB\xBFram A0000-AFFFF\n",
+       "cellmap: " + name + ":2: unknown word '\\xEF\\xBB\\xBFram' (a line starts with name, a20, ram, "
+       "rom, stuck, mirror, shared or nothing)\n"},
+      {"a NUL byte in an address", "ram 0-FF\0\n"s,
+       "cellmap: " + name + ":1: bad address 'FF\\x00' (addresses are hexadecimal, up to 10FFEF)\n"},
+      {"a NUL byte in a file name", "rom 0-F image=\0x\n"s,
+       "cellmap: " + name + ":1: image= takes a file name without a NUL byte, not '\\x00x'\n"},
+      {"control sequences", "ram 0-F\x1B[2J\xC2\x9B\n",
+       "cellmap: " + name + ":1: bad address 'F\\x1B[2J\\xC2\\x9B' (addresses are hexadecimal, up to 10FFEF)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+    const ProcessResult run = run_process({k_binary}, "\n\n\n\n\n\n", {{"CELLMAP_MACHINE", name}});
+    EXPECT_EQ(c.err, run.err);
+    EXPECT_EQ(c.err.empty() ? 0 : 2, run.exit_status);
+  }
+
+  struct Unreadable {
+    std::string path;
+    std::string reason;
+  };
+  const Unreadable unreadable[] = {
+      {"/proc/self/mem", "Input/output error"},  // a read error at the first byte
+      {folder.path().string(), "Is a directory"},
+      {folder.path().string() + "/new\nline", "No such file or directory"},
+  };
+  for (const Unreadable& u : unreadable) {
+    SCOPED_TRACE(u.path);
+    const ProcessResult run = run_process({k_binary}, "", {{"CELLMAP_MACHINE", u.path}});
+    EXPECT_EQ(2, run.exit_status);
+    std::string shown = u.path;
+    if (const auto feed = shown.find('\n'); feed != std::string::npos) shown.replace(feed, 1, "\\x0A");
+    EXPECT_EQ("cellmap: " + shown + ": cannot read the machine file: " + u.reason + "\n", run.err);
+  }
 }
 
 /// Waits until the process has a mapping of `file`; returns whether it came before the deadline.
