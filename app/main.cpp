@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/usage.h"
@@ -11,6 +12,7 @@
 #include "platform/console_session.h"
 #include "platform/machine_loader.h"
 #include "platform/printer_port.h"
+#include "platform/process_start.h"
 #include "survey/run_driver.h"
 
 namespace {
@@ -22,6 +24,10 @@ void close_printer(void* printer) noexcept { static_cast<PrinterChannel*>(printe
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::string problem = start_process(); !problem.empty()) {
+    std::fprintf(stderr, "cellmap: %s\n", problem.c_str());
+    return 1;
+  }
   if (argc > 1) {
     std::string_view argument = argv[1];
     if (argc == 2 && argument == "--version") return std::printf("%s\n", k_program_title) < 0;

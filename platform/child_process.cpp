@@ -31,10 +31,11 @@ class SpawnSetup {
 
 std::optional<ChildProcess> ChildProcess::start_shell(const std::string& command, int input) {
   SpawnSetup setup;
-  // This process ignores SIGPIPE; the command's own pipelines need it as usual.
+  // This process ignores SIGPIPE and SIGXFSZ; the command's own pipelines need them as usual.
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
   posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF);
   posix_spawn_file_actions_adddup2(&setup.actions, input, STDIN_FILENO);

@@ -8,8 +8,8 @@
 class ChildProcess {
  public:
   /// Starts `/bin/sh -c command` with `input` as its standard input and this process's
-  /// standard error as its standard output and error, SIGPIPE back at its default. Returns
-  /// nothing when the shell cannot be started.
+  /// standard error as its standard output and error, SIGPIPE and SIGXFSZ back at their
+  /// defaults. Returns nothing when the shell cannot be started.
   static std::optional<ChildProcess> start_shell(const std::string& command, int input);
 
   ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }

@@ -244,7 +244,7 @@ TEST_F(PrinterPortTest, AFileSizeLimitFailsAtTheFirstByteBeyondIt) {
       outcome = send(*device, std::string(99, 'x') + "\n");
       taken += outcome.taken;
     }
-    if (!outcome.failed || outcome.fault != PrinterFault::other_fault || taken != 1000) return 2;
+    if (!outcome.failed || outcome.fault != PrinterFault::out_of_paper || taken != 1000) return 2;
     return device->close().empty() && read_file(out).size() == 1000 ? 0 : 3;
   });
 }
