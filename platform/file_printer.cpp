@@ -1,7 +1,6 @@
 #include "platform/file_printer.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/signals_held.h"
 #include "platform/timed_write.h"
 
 namespace {
@@ -30,23 +30,6 @@ off_t file_size_limit() noexcept {
     return std::numeric_limits<off_t>::max();
   return static_cast<off_t>(limit.rlim_cur);
 }
-
-/// Holds back every signal while it lives, so that a signal handler never sees gathered bytes
-/// that are half written.
-class SignalsHeld {
- public:
-  SignalsHeld() noexcept {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &before_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
-};
 
 class FilePrinter final : public PrinterDevice {
  public:

@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 /// What a finished process left: its standard output and error, and how it ended.
@@ -61,6 +65,14 @@ class Process {
   }
 
   pid_t pid() const { return pid_; }
+  /// Writes `text` to the program's standard input, which stays open.
+  void send(const std::string& text) {
+    for (std::size_t sent = 0; sent < text.size();) {
+      const ssize_t n = write(input_, text.data() + sent, text.size() - sent);
+      if (n <= 0) return;
+      sent += static_cast<std::size_t>(n);
+    }
+  }
   /// The read end of the program's standard output.
   int output() const { return output_; }
 
@@ -121,4 +133,36 @@ inline ProcessResult run_process(const std::vector<std::string>& argv, const std
                                  const std::map<std::string, std::string>& environment = {},
                                  const std::function<void()>& in_child = {}) {
   return Process(argv, environment, in_child).finish(input);
+}
+
+/// Polls `condition` until it holds or ten seconds have passed; returns whether it held.
+inline bool eventually(const std::function<bool()>& condition) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+/// The state letter of a process from /proc (S sleeping, Z ended, ...), or 0 when it is gone.
+inline char process_state(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t name_end = stat.rfind(") ");
+  return name_end == std::string::npos ? 0 : stat[name_end + 2];
+}
+
+/// Whether the process sleeps in poll(): it waits for a descriptor.
+inline bool sleeps_in_poll(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
+  std::string wchan;
+  in >> wchan;
+  return process_state(pid) == 'S' && wchan.find("poll") != std::string::npos;
+}
+
+/// Whether the process has ended (it may wait to be reaped).
+inline bool has_ended(pid_t pid) {
+  const char state = process_state(pid);
+  return state == 0 || state == 'Z';
 }
