@@ -45,6 +45,7 @@ class ConsoleSession {
   std::optional<TerminalMode> keyboard_;
   std::optional<RunSignals::Attachment> keyboard_attached_;
   std::optional<FdWriter> stdout_stream_;
+  std::optional<RunSignals::Attachment> stdout_attached_;
   UniqueFd controlling_terminal_;
   std::unique_ptr<KeySource> keys_;
   std::optional<TerminalDisplay> display_;
