@@ -54,7 +54,9 @@ bench: test-deps
 
 # Each libFuzzer target of fuzz/*_fuzz.cpp runs for FUZZ_SECONDS and prints how many inputs it
 # ran; a crash, a leak or an input slower than FUZZ_INPUT_SECONDS fails the target, and the
-# input that did it is kept as $(FUZZ_BUILD)/NAME-crash-... (or -leak-, -timeout-).
+# input that did it is kept as $(FUZZ_BUILD)/NAME-crash-... (or -leak-, -timeout-). A target
+# starts from the seeds in fuzz/corpus/NAME/, if there are any, and keeps what it finds in
+# $(FUZZ_BUILD)/NAME-corpus/, never among the seeds.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 FUZZ_INPUT_SECONDS ?= 10
@@ -64,7 +66,9 @@ fuzz: test-deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@for source in fuzz/*_fuzz.cpp; do \
 	  name=$$(basename $$source .cpp); log=$(FUZZ_BUILD)/$$name.log; \
-	  $(FUZZ_BUILD)/fuzz/$$name -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_INPUT_SECONDS) \
+	  found=$(FUZZ_BUILD)/$$name-corpus; mkdir -p $$found; \
+	  seeds=fuzz/corpus/$$name; [ -d $$seeds ] || seeds=; \
+	  $(FUZZ_BUILD)/fuzz/$$name $$found $$seeds -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_INPUT_SECONDS) \
 	    -artifact_prefix=$(FUZZ_BUILD)/$$name- -print_final_stats=1 >$$log 2>&1 \
 	    || { echo "== $$name failed:"; tail -n 40 $$log; exit 1; }; \
 	  echo "== $$name: $$(grep -E '^Done' $$log)"; \

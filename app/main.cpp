@@ -14,6 +14,7 @@
 #include "platform/console_session.h"
 #include "platform/machine_loader.h"
 #include "platform/printer_port.h"
+#include "platform/process_start.h"
 #include "survey/run_driver.h"
 
 namespace {
@@ -34,6 +35,10 @@ int print_option_text(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::string problem = start_process(); !problem.empty()) {
+    std::fprintf(stderr, "cellmap: %s\n", problem.c_str());
+    return 1;
+  }
   if (argc > 1) {
     const std::string_view option = argv[1];
     const bool known = option == "--version" || option == "--help";
@@ -73,6 +78,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cellmap: %s\n", error.what());
     return 1;
   }
+  if (machine->failed()) outcome.problems.push_back(machine->failure_text());
   for (const std::string& problem : outcome.problems) std::fprintf(stderr, "cellmap: %s\n", problem.c_str());
   return outcome.exit_status;
 }

@@ -43,7 +43,10 @@ ConsoleSession::ConsoleSession()
   } else {
     keys_ = std::make_unique<StreamKeySource>(STDIN_FILENO);
   }
-  if (isatty(STDOUT_FILENO) != 1) stdout_stream_.emplace(STDOUT_FILENO);
+  if (isatty(STDOUT_FILENO) != 1) {
+    stdout_stream_.emplace(STDOUT_FILENO);
+    stdout_attached_.emplace(signals_.attach_stream(*stdout_stream_));
+  }
 }
 
 ConsoleSession::~ConsoleSession() { finish(); }

@@ -53,6 +53,7 @@ class ConsoleSession {
   std::optional<TerminalMode> keyboard_;
   std::optional<RunSignals::Attachment> keyboard_attached_;
   std::optional<FdWriter> stdout_stream_;
+  std::optional<RunSignals::Attachment> stdout_attached_;
   std::unique_ptr<KeySource> keys_;
   std::optional<TerminalDisplay> display_;
   std::optional<RunSignals::Attachment> display_attached_;

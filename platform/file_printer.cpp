@@ -1,9 +1,7 @@
 #include "platform/file_printer.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,13 +10,17 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/signals_held.h"
 #include "platform/timed_write.h"
 
 namespace {
 constexpr std::size_t k_gather_bytes = 64 * 1024;
-// Space is reserved this far beyond the bytes taken, so that reserving costs a system call
-// per step, not per send.
-constexpr off_t k_reserve_step = 1 << 20;
+// Space is reserved ahead of the bytes taken, so that reserving costs a system call per step,
+// not per send. The file is never shortened (another writer may be appending to it), so space
+// reserved and not used stays with the file until it is appended to again: the step starts
+// small and grows with what the run has printed, to at most 1 MiB.
+constexpr off_t k_first_reserve_step = 64 * 1024;
+constexpr off_t k_largest_reserve_step = 1 << 20;
 
 /// The length a file of this process may grow to (ulimit -f), which no reservation can pass.
 off_t file_size_limit() noexcept {
@@ -29,28 +31,11 @@ off_t file_size_limit() noexcept {
   return static_cast<off_t>(limit.rlim_cur);
 }
 
-/// Holds back every signal while it lives, so that a signal handler never sees gathered bytes
-/// that are half written.
-class SignalsHeld {
- public:
-  SignalsHeld() noexcept {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &before_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
-};
-
 class FilePrinter final : public PrinterDevice {
  public:
   FilePrinter(UniqueFd fd, off_t size, std::string name, std::chrono::milliseconds timeout)
-      : fd_(std::move(fd)), name_(std::move(name)), timeout_(timeout), taken_end_(size),
-        reserved_end_(size), size_limit_(file_size_limit()) {}
+      : fd_(std::move(fd)), name_(std::move(name)), timeout_(timeout), opened_end_(size),
+        taken_end_(size), reserved_end_(size), size_limit_(file_size_limit()) {}
   ~FilePrinter() override {
     if (fd_) finish();
   }
@@ -99,10 +84,9 @@ class FilePrinter final : public PrinterDevice {
     WriteResult flushed;
     int close_error;
   };
-  /// Writes out what is gathered, gives back the unused reservation and closes the file.
+  /// Writes out what is gathered and closes the file.
   Finish finish() noexcept {
     WriteResult flushed = write_gathered();
-    release_reservation();
     return {flushed, fd_.close()};
   }
 
@@ -113,7 +97,9 @@ class FilePrinter final : public PrinterDevice {
     if (needed > size_limit_) return false;
     // On a disk that is nearly full the step shrinks, so that the space left is still used by
     // gathered bytes rather than by a write per send.
-    for (off_t step = k_reserve_step;; step /= 2) {
+    const off_t printed = taken_end_ - opened_end_;
+    for (off_t step = std::clamp(printed, k_first_reserve_step, k_largest_reserve_step);;
+         step /= 2) {
       const off_t end = std::min(needed + step, size_limit_);
       if (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, reserved_end_, end - reserved_end_) == 0) {
         reserved_end_ = end;
@@ -121,15 +107,6 @@ class FilePrinter final : public PrinterDevice {
       }
       if (step == 0) return false;
     }
-  }
-
-  /// Gives the disk back the reserved space that no byte came to use.
-  void release_reservation() noexcept {
-    struct stat info {};
-    if (reserved_end_ == taken_end_ || ::fstat(fd_.get(), &info) != 0) return;
-    // A truncation to the length the file has drops the blocks allocated beyond its end
-    // (ext4 ignores a hole punched there). Only space is at stake: a failure does not matter.
-    [[maybe_unused]] int ignored = ::ftruncate(fd_.get(), info.st_size);
   }
 
   /// Writes out the gathered bytes. Bytes that fail are dropped: the failure reports them.
@@ -147,6 +124,7 @@ class FilePrinter final : public PrinterDevice {
   std::chrono::milliseconds timeout_;
   std::array<std::uint8_t, k_gather_bytes> gathered_;
   std::atomic<std::size_t> held_{0};
+  off_t opened_end_;    ///< the file's length at open
   off_t taken_end_;     ///< the file offset behind the last byte taken
   off_t reserved_end_;  ///< disk space is reserved up to here
   off_t size_limit_;

@@ -64,8 +64,8 @@ void Machine::add_stretches(const MachineDescription& description,
       stretch.and_mask = range.and_mask;
       stretch.or_mask = range.or_mask;
     } else if (range.kind == RangeKind::shared) {
-      const SharedFile& file = shared_files_.emplace_back(description.folder / range.file,
-                                                          range.offset, range.size(), where);
+      const SharedFile& file = shared_files_.emplace_back(
+          description.folder / range.file, range.offset, range.size(), where, *memory_lost_);
       stretch.bytes = file.bytes();
       stretch.device = file.device();
       stretch.position = static_cast<std::int64_t>(range.offset);
@@ -76,16 +76,17 @@ void Machine::add_stretches(const MachineDescription& description,
   }
   // A mirror becomes a copy of each stretch its target range meets, moved to the same place
   // of the mirror; the gaps between them hold nothing. The ranges are sorted, so the
-  // declared stretches are too.
+  // declared stretches are too. The copies are appended to the same vector, so the declared
+  // stretches are reached by index: an iterator would not survive the vector growing.
   const std::size_t declared = stretches.size();
-  const auto declared_end = stretches.begin() + static_cast<std::ptrdiff_t>(declared);
   for (const RangeDeclaration& mirror : description.ranges) {
     if (mirror.kind != RangeKind::mirror) continue;
     const std::uint32_t target_last = mirror.target + (mirror.size() - 1);
+    const auto declared_stretches = std::span(stretches).first(declared);
     auto index = static_cast<std::size_t>(
-        std::lower_bound(stretches.begin(), declared_end, mirror.target,
+        std::lower_bound(declared_stretches.begin(), declared_stretches.end(), mirror.target,
                          [](const Stretch& s, std::uint32_t address) { return s.last < address; }) -
-        stretches.begin());
+        declared_stretches.begin());
     for (; index < declared && stretches[index].first <= target_last; ++index) {
       Stretch piece = stretches[index];
       const std::uint32_t from = std::max(piece.first, mirror.target);
@@ -100,6 +101,14 @@ void Machine::add_stretches(const MachineDescription& description,
   }
   std::sort(stretches.begin(), stretches.end(),
             [](const Stretch& a, const Stretch& b) { return a.first < b.first; });
+}
+
+std::string Machine::failure_text() const {
+  for (const SharedFile& file : shared_files_) {
+    if (file.shrank())
+      return "shared file " + file.name() + " shrank while the run was using it";
+  }
+  return {};
 }
 
 Machine::Slice Machine::slice_of_stretch(const Stretch* stretch, std::uint32_t first) const {

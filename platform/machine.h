@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,12 @@ class Machine final : public MemoryWindow {
   /// that address, for a caller that touches the same byte several times in a row.
   class Place;
   Place place(std::uint16_t segment, std::uint16_t offset) const noexcept;
+
+  /// Whether memory behind the machine has failed: a shared file shrank under its mapping, and
+  /// what the lost bytes read since is not the file's. One relaxed load.
+  bool failed() const noexcept override { return memory_lost_->load(std::memory_order_relaxed); }
+  /// What failed, for standard error ("shared file PATH shrank ..."); empty when nothing did.
+  std::string failure_text() const;
 
   /// The machine's `name` line; empty when it has none.
   const std::string& name() const noexcept { return name_; }
@@ -80,6 +87,8 @@ class Machine final : public MemoryWindow {
   std::string name_;
   std::uint32_t address_mask_ = 0xFFFFF;
   std::unique_ptr<std::uint8_t[]> storage_;  // the scratch page, then each range's bytes
+  // Where the shared files report a loss; it stays in place when the machine is moved.
+  std::unique_ptr<std::atomic<bool>> memory_lost_ = std::make_unique<std::atomic<bool>>(false);
   std::vector<SharedFile> shared_files_;
   std::vector<Page> pages_;
   std::vector<std::uint8_t> mixed_slice_of_;  // 256 slice numbers for each mixed page

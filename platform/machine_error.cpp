@@ -2,11 +2,14 @@
 
 #include <cstdio>
 
-MachineError::MachineError(MachineLine where, std::string_view what)
-    : std::runtime_error(std::string(where.file) + ':' + std::to_string(where.line) + ": " +
-                         std::string(what)) {}
+#include "platform/printable_text.h"
 
-MachineError::MachineError(const std::string& message) : std::runtime_error(message) {}
+MachineError::MachineError(MachineLine where, std::string_view what)
+    : MachineError(std::string(where.file) + ':' + std::to_string(where.line) + ": " +
+                   std::string(what)) {}
+
+MachineError::MachineError(const std::string& message)
+    : std::runtime_error(printable_text(message)) {}
 
 std::string address_text(std::uint64_t address) {
   char text[24];

@@ -11,7 +11,8 @@ struct MachineLine {
 };
 
 /// A machine that cannot be had: a fault in its text, or a file it needs. The message is
-/// complete ("FILE:LINE: what is wrong"); the program writes it after "cellmap: ".
+/// complete ("FILE:LINE: what is wrong"); the program writes it after "cellmap: ". Bytes of it
+/// that a terminal would not show, taken from a file or its name, are written as \xHH.
 class MachineError : public std::runtime_error {
  public:
   /// "FILE:LINE: what".

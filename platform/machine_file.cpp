@@ -1,19 +1,20 @@
 #include "platform/machine_file.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/machine_error.h"
+#include "platform/read_fully.h"
+#include "platform/unique_fd.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -118,6 +119,8 @@ class MachineParser {
 
   void parse_line(std::string_view line) {
     ++line_;
+    if (line.size() > k_max_machine_line_bytes)
+      fail("the line holds more than " + std::to_string(k_max_machine_line_bytes) + " bytes");
     if (!is_utf8(line)) fail("the line is not UTF-8 text");
     line = line.substr(0, line.find('#'));
     const std::vector<std::string_view> words = split_words(line);
@@ -209,6 +212,9 @@ class MachineParser {
 
   std::string file_name(std::string_view key, std::string_view text) const {
     if (text.empty()) fail(std::string(key) + "= needs a file name");
+    // No file has such a name: the system would read the name only up to the NUL.
+    if (text.find('\0') != std::string_view::npos)
+      fail(std::string(key) + "= takes a file name without a NUL byte, not " + quoted(text));
     return std::string(text);
   }
 
@@ -343,24 +349,17 @@ class MachineParser {
   int a20_line_ = 0;
 };
 
-struct FileCloser {
-  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-
-/// The buffer POSIX getline() grows; freed once the file is read.
-struct LineBuffer {
-  char* data = nullptr;
-  std::size_t capacity = 0;
-  LineBuffer() = default;
-  LineBuffer(const LineBuffer&) = delete;
-  LineBuffer& operator=(const LineBuffer&) = delete;
-  ~LineBuffer() { std::free(data); }
-};
-
 }  // namespace
 
 MachineDescription parse_machine_text(std::string_view text, std::string_view file_name,
                                       const std::filesystem::path& folder) {
+  // The bound keeps the line count, and the work, small.
+  if (text.size() > k_max_machine_text_bytes) {
+    throw MachineError(std::string(file_name) + ": a machine file holds at most " +
+                       std::to_string(k_max_machine_text_bytes) + " bytes");
+  }
+  constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
+  if (text.starts_with(k_byte_order_mark)) text.remove_prefix(k_byte_order_mark.size());
   MachineParser parser(file_name, folder);
   while (!text.empty()) {
     const auto end = std::min(text.find('\n'), text.size());
@@ -375,18 +374,14 @@ MachineDescription read_machine_file(const std::filesystem::path& path) {
   const auto cannot_read = [&file_name] {
     return MachineError(file_name + ": cannot read the machine file: " + std::strerror(errno));
   };
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(file_name.c_str(), "re"));
-  if (!file) throw cannot_read();
-  // Line by line, so that a long file costs no more memory than its longest line.
-  MachineParser parser(file_name, path.parent_path());
-  LineBuffer buffer;
-  for (;;) {
-    const ssize_t length = ::getline(&buffer.data, &buffer.capacity, file.get());
-    if (length < 0) break;
-    std::string_view line(buffer.data, static_cast<std::size_t>(length));
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    parser.parse_line(line);
-  }
-  if (std::ferror(file.get())) throw cannot_read();
-  return std::move(parser).finish();
+  const UniqueFd fd(::open(file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd) throw cannot_read();
+  // One byte more than a machine text may hold tells one that is too long, whatever the kind
+  // of file (a device such as /dev/zero never ends).
+  std::vector<std::uint8_t> bytes(k_max_machine_text_bytes + 1);
+  const ssize_t size = read_fully(fd.get(), bytes);
+  if (size < 0) throw cannot_read();
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()),
+                              static_cast<std::size_t>(size));
+  return parse_machine_text(text, file_name, path.parent_path());
 }

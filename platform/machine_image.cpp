@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,26 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/read_fully.h"
 #include "platform/unique_fd.h"
-
-namespace {
-
-// Reads until `bytes` is full or the file ends; returns how many bytes it read, or -1.
-ssize_t read_fully(int fd, std::span<std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<ssize_t>(done);
-}
-
-}  // namespace
 
 void read_image(const std::filesystem::path& path, std::uint32_t first,
                 std::span<std::uint8_t> bytes, MachineLine where) {

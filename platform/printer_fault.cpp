@@ -14,8 +14,9 @@ PrinterFault printer_fault_from_errno(int error) noexcept {
     case EPERM: return PrinterFault::write_protected;
     case ENXIO:
     case ENODEV: return PrinterFault::unknown_unit;
-    // The parallel-port driver's paper-out, and a full disk.
-    case ENOSPC: return PrinterFault::out_of_paper;
+    // The parallel-port driver's paper-out, a full disk, and a file at its size limit.
+    case ENOSPC:
+    case EFBIG: return PrinterFault::out_of_paper;
     case EIO: return PrinterFault::write_fault;
     case EAGAIN:
     case ETIMEDOUT: return PrinterFault::not_ready;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/fd_writer.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_mode.h"
 
@@ -17,6 +18,7 @@ namespace {
 std::atomic<bool> g_instance{false};
 std::atomic<TerminalDisplay*> g_display{nullptr};
 std::atomic<const TerminalMode*> g_keyboard{nullptr};
+std::atomic<FdWriter*> g_stream{nullptr};
 std::atomic<RunSignals::LastAction> g_last_action{nullptr};
 std::atomic<void*> g_last_action_context{nullptr};
 
@@ -44,6 +46,7 @@ void take_terminal_again() noexcept {
 
 void on_fatal(int signal_number) {
   put_terminal_back();
+  if (FdWriter* stream = g_stream.load()) stream->write_out_from_signal_handler();
   if (RunSignals::LastAction action = g_last_action.load()) action(g_last_action_context.load());
   ::_exit(128 + signal_number);
 }
@@ -110,6 +113,7 @@ RunSignals::Attachment::Attachment(Attachment&& other) noexcept : slot_(other.sl
 RunSignals::Attachment::~Attachment() {
   if (slot_ == Slot::display) g_display.store(nullptr);
   if (slot_ == Slot::keyboard) g_keyboard.store(nullptr);
+  if (slot_ == Slot::stream) g_stream.store(nullptr);
   if (slot_ == Slot::last_action) g_last_action.store(nullptr);
 }
 
@@ -143,6 +147,13 @@ RunSignals::Attachment RunSignals::attach_keyboard(const TerminalMode& keyboard)
   if (!g_keyboard.compare_exchange_strong(expected, &keyboard))
     throw std::logic_error("RunSignals: a keyboard is attached already");
   return Attachment(Attachment::Slot::keyboard);
+}
+
+RunSignals::Attachment RunSignals::attach_stream(FdWriter& stream) {
+  FdWriter* expected = nullptr;
+  if (!g_stream.compare_exchange_strong(expected, &stream))
+    throw std::logic_error("RunSignals: a stream is attached already");
+  return Attachment(Attachment::Slot::stream);
 }
 
 RunSignals::Attachment RunSignals::attach_last_action(LastAction action, void* context) {

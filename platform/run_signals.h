@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+class FdWriter;
 class TerminalDisplay;
 class TerminalMode;
 
@@ -11,8 +12,9 @@ class TerminalMode;
 /// - SIGINT and SIGPIPE are ignored (the break key acts through line entry; a dead spooler
 ///   gives EPIPE).
 /// - SIGTERM and SIGHUP write the attached display's finish bytes, put the attached
-///   keyboard's saved settings back, run the attached last action (the printer's close) and
-///   end the process with 128 + the signal number.
+///   keyboard's saved settings back, write out the attached stream (standard output), run the
+///   attached last action (the printer's close) and end the process with 128 + the signal
+///   number.
 /// - SIGTSTP puts the terminal back the same way, then stops the process; SIGCONT puts the
 ///   keyboard into raw mode again and asks the display for a full repaint; SIGWINCH asks for
 ///   a full repaint. These three handlers do not restart an interrupted call: a key wait
@@ -28,7 +30,7 @@ class RunSignals {
 
    private:
     friend class RunSignals;
-    enum class Slot : std::uint8_t { none, display, keyboard, last_action };
+    enum class Slot : std::uint8_t { none, display, keyboard, stream, last_action };
     explicit Attachment(Slot slot) noexcept : slot_(slot) {}
     Slot slot_;
   };
@@ -50,6 +52,9 @@ class RunSignals {
   /// The keyboard whose saved settings the handlers put back and whose raw mode SIGCONT
   /// restores. Throws std::logic_error when one is attached already.
   [[nodiscard]] Attachment attach_keyboard(const TerminalMode& keyboard);
+  /// The stream SIGTERM and SIGHUP write out before the last action, so that standard output
+  /// holds at least what the printer got. Throws std::logic_error when one is attached already.
+  [[nodiscard]] Attachment attach_stream(FdWriter& stream);
   /// The action SIGTERM and SIGHUP run after putting the terminal back (the printer's close,
   /// so that what it holds is written and a spooler sees the end of its input). Throws
   /// std::logic_error when one is attached already.

@@ -11,8 +11,9 @@
 #include <string>
 
 SharedFile::SharedFile(const std::filesystem::path& path, std::uint64_t offset, std::size_t length,
-                       MachineLine where) {
-  const std::string name = path.string();
+                       MachineLine where, std::atomic<bool>& lost)
+    : name_(path.string()) {
+  const std::string& name = name_;
   UniqueFd fd(::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
   struct stat status {};
   if (!fd || ::fstat(fd.get(), &status) != 0) {
@@ -43,6 +44,7 @@ SharedFile::SharedFile(const std::filesystem::path& path, std::uint64_t offset, 
     throw MachineError(where, "cannot map " + name + ": " + std::strerror(errno));
   }
   mapping_ = std::unique_ptr<void, Unmap>(mapping, Unmap{mapping_size});
+  guard_ = std::make_unique<MappingGuard>(mapping, mapping_size, lost);
   bytes_ = static_cast<std::uint8_t*>(mapping) + (offset - start);
 }
 

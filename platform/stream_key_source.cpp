@@ -1,5 +1,6 @@
 #include "platform/stream_key_source.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,6 +48,12 @@ bool StreamKeySource::fill() {
       return true;
     }
     if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EAGAIN) {
+      // A non-blocking input with nothing in it yet: more may come.
+      pollfd entry{fd_, POLLIN, 0};
+      ::poll(&entry, 1, -1);
+      continue;
+    }
     ended_ = true;
   }
   return false;

@@ -10,7 +10,7 @@
 /// The bytes 13, 9, 8, 27 and 3 act as their keys, and 254 as its byte (which sounds the bell);
 /// 0 types the byte 254. A line feed right after a carriage return is dropped, any other line
 /// feed ends the line as 13 does, so both Unix and CR LF line ends work. Every other byte is
-/// typed as it is.
+/// typed as it is. A non-blocking input that has nothing yet is waited for.
 class StreamKeySource : public KeySource {
  public:
   /// Reads `fd`, which stays the caller's.

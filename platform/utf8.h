@@ -27,19 +27,24 @@ inline bool utf8_continues(std::uint8_t lead, std::size_t index, std::uint8_t by
   return byte >= low && byte <= high;
 }
 
+/// The length of the well-formed UTF-8 character that `text` (not empty) starts with: 1 for
+/// an ASCII byte, 2 to 4 for a sequence, 0 when the first byte starts none.
+inline std::size_t utf8_character_length(std::string_view text) noexcept {
+  const auto lead = static_cast<std::uint8_t>(text[0]);
+  if (lead < 0x80) return 1;
+  const std::size_t length = utf8_length(lead);
+  if (length == 0 || text.size() < length) return 0;
+  for (std::size_t k = 1; k < length; ++k)
+    if (!utf8_continues(lead, k, static_cast<std::uint8_t>(text[k]))) return 0;
+  return length;
+}
+
 /// Whether `text` is well-formed UTF-8.
 inline bool is_utf8(std::string_view text) noexcept {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t length = utf8_length(lead);
-    if (length == 0 || text.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k)
-      if (!utf8_continues(lead, k, static_cast<std::uint8_t>(text[i + k]))) return false;
-    i += length;
+  while (!text.empty()) {
+    const std::size_t length = utf8_character_length(text);
+    if (length == 0) return false;
+    text.remove_prefix(length);
   }
   return true;
 }

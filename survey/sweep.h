@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "console/print_state.h"
+#include "console/run_failure.h"
 #include "console/text_screen.h"
 #include "survey/block_report.h"
 #include "survey/survey_settings.h"
@@ -48,7 +49,8 @@ void show_status_line(std::int32_t segment, TextScreen& screen, PrintState& prin
 /// Walks the settings' range: for each segment from the start while it is at most the end, in
 /// steps of (last_offset + 1) / 16, the status line and then offsets 0 to last_offset, each byte
 /// tested and handed to the report. The result carries across segments, so a block can span
-/// passes. The step must be at least 1 (an interval of at least 16).
+/// passes. The step must be at least 1 (an interval of at least 16). Memory that fails under
+/// the window raises "Device I/O error" before the byte that met it is reported.
 template <class Window, class Report = BlockReport>
 void run_sweep(const SurveySettings& settings, Window& memory, TextScreen& screen,
                PrintState& print, Report& report) {
@@ -62,6 +64,9 @@ void run_sweep(const SurveySettings& settings, Window& memory, TextScreen& scree
       const std::int32_t was_ram = is_ram;
       std::int32_t old_value;
       is_ram = probe_byte(memory, window_segment, static_cast<std::uint16_t>(offset), old_value);
+      // The failed memory gave this byte's values, not the machine: they are not reported.
+      if (memory.failed()) [[unlikely]]
+        throw RunFailure(Failure::device_io_error, CallSite{});
       report.report_byte(segment, offset, old_value, was_ram, is_ram);
     }
   }

@@ -1,6 +1,7 @@
 // The program as scripts use it: answers piped in, the report read from standard output.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,6 +240,30 @@ TEST(RedirectedRun, AFifoThatIsNeverReadTimesOutAndSaysSo) {
   EXPECT_EQ(24, run.exit_status);
   EXPECT_NE(std::string::npos, run.out.find("\r\nDevice timeout in module CELLMAP  at address "));
   EXPECT_EQ("cellmap: printer " + fifo + ": took no byte for 1 second (CELLMAP_LPT1_TIMEOUT)\n", run.err);
+}
+
+/// The text without its line ends: the printer ends a full line by itself, the stream does not.
+std::string without_line_ends(std::string text) {
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 2);
+  return text;
+}
+
+TEST(RedirectedRun, TerminationSignalLeavesStandardOutputHoldingAllThePrinterGot) {
+  TempFolder folder;
+  const std::string paper = (folder.path() / "paper").string();
+  Process run({k_binary}, {{"CELLMAP_LPT1", "file:" + paper}});
+  run.send("0\n65535\n31\ny\ny\ny\n");  // megabytes of dumps, on the screen and on paper
+  // Standard output is not read yet: the signal comes while the run waits for its full pipe,
+  // with the printer's bytes and the rest of the screen's gathered.
+  ASSERT_TRUE(eventually([&] { return sleeps_in_poll(run.pid()); }));
+  ASSERT_EQ(0, kill(run.pid(), SIGTERM));
+  const ProcessResult result = run.finish();
+  EXPECT_EQ(128 + SIGTERM, result.exit_status);
+  const std::string printed = without_line_ends(read_file(paper));
+  const std::string shown = without_line_ends(report_of(result.out));
+  ASSERT_FALSE(printed.empty());
+  ASSERT_GE(shown.size(), printed.size());
+  EXPECT_EQ(printed, shown.substr(0, printed.size()));
 }
 
 TEST(RedirectedRun, NoPrintoutNeverTouchesThePrinter) {

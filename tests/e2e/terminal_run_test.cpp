@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -251,6 +252,25 @@ TEST_F(TerminalRun, AStuckPrinterLeavesTheSweepShownAndATerminationSignalEndsIts
   ASSERT_EQ(0, std::system(("pkill -TERM -P " + std::to_string(pane().pid()) + " cellmap").c_str()));
   expect_ended_sane(143);
   EXPECT_TRUE(process_ends(command[0]));
+}
+
+TEST_F(TerminalRun, SharedFileThatShrinksShowsTheFailureThenGivesTheTerminalBack) {
+  TempFolder folder;
+  const auto guest = folder.write("guest.ram", std::vector<std::uint8_t>(0x100000, 0x3C));
+  const auto machine = folder.write("shared.machine", {});
+  std::ofstream(machine) << "shared 00000-FFFFF file=guest.ram\n";
+  start("CELLMAP_MACHINE=" + machine.string());
+  ASSERT_EQ(0, ::truncate(guest.c_str(), 4096));  // the file is mapped by now
+  pane().type("0");
+  take_defaults_up_to_the_printout();
+  pane().keys({"Enter"});
+  ASSERT_TRUE(pane().wait_for("Hit any key to return to system")) << pane().screen();
+  EXPECT_EQ("0   :0   -", pane().row(1));
+  EXPECT_EQ(0u, pane().row(2).find("Device I/O error in module CELLMAP  at address "));
+  wait_until_reading_keys();
+  pane().keys({"Enter"});
+  expect_ended_sane(57);
+  EXPECT_EQ(0u, file("stderr").find("cellmap: shared file " + folder.path().string())) << file("stderr");
 }
 
 TEST_F(TerminalRun, TerminationSignalGivesTheTerminalBack) {

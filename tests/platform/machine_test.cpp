@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -203,6 +206,41 @@ TEST(MachineMirror, ReachesWhatItsTargetHoldsAndNothingWhereItHoldsNothing) {
   EXPECT_EQ(0x54, peek(machine, 0x10200));
 }
 
+// Each mirror adds pieces to the tables the next mirror is looked up in: several mirrors, of
+// every kind of target and two of the same target, must each reach their own target.
+TEST(MachineMirror, SeveralMirrorsEachReachTheirOwnTarget) {
+  TempFolder folder;
+  folder.write("guest.ram", std::vector<std::uint8_t>(0x100, 0x77));
+  Machine machine = make_machine(
+      "ram 00000-000FF fill=10\n"
+      "rom 00100-001FF fill=C0\n"
+      "stuck 00200-002FF fill=FF and=FE\n"
+      "shared 00300-003FF file=guest.ram\n"
+      "mirror 10000-100FF of=00000\n"
+      "mirror 10100-101FF of=00100\n"
+      "mirror 10200-102FF of=00200\n"
+      "mirror 10300-103FF of=00300\n"
+      "mirror 20000-203FF of=00000\n",
+      folder.path());
+  struct Target {
+    std::uint32_t first;
+    int initial;   // what each of its bytes reads at first
+    int after_55;  // what it reads once 55 is written through a mirror
+  };
+  constexpr Target targets[] = {{0x000, 0x10, 0x55}, {0x100, 0xC0, 0xC0}, {0x200, 0xFE, 0x54}, {0x300, 0x77, 0x55}};
+  for (const Target& target : targets) {
+    for (const std::uint32_t mirror : {0x10000u, 0x20000u}) {
+      // Each mirror writes a byte of its own, so that it sees the target's first value.
+      const std::uint32_t place = target.first + (mirror >> 12);
+      SCOPED_TRACE(address_text(mirror + place));
+      EXPECT_EQ(target.initial, peek(machine, mirror + place));
+      poke(machine, mirror + place, 0x55);
+      EXPECT_EQ(target.after_55, peek(machine, place));
+      EXPECT_EQ(target.after_55, peek(machine, mirror + place));
+    }
+  }
+}
+
 TEST(MachineAddress, WrapsAtOneMegabyteWithA20Off) {
   Machine machine = make_machine("ram 00000-0FFFF\nram F0000-FFFFF");
   machine.write_byte(0xFFFF, 0x0010, 0x77);
@@ -312,6 +350,45 @@ TEST(SharedFile, ReadsAndWritesReachTheFile) {
   EXPECT_EQ(0x99, peek(machine, 0x10FF));
   EXPECT_EQ(0x99, peek(machine, 0x20FF));
   ::close(fd);
+}
+
+TEST(SharedFile, AFileThatShrinksUnderItsMappingFailsTheMachineNotTheProcess) {
+  TempFolder folder;
+  const auto file = folder.write("guest.ram", std::vector<std::uint8_t>(0x3000, 0x3C));
+  folder.write("other.ram", std::vector<std::uint8_t>(0x1000, 0x4D));
+  Machine machine = make_machine("shared 10000-12FFF file=guest.ram", folder.path());
+  Machine other = make_machine("shared 10000-10FFF file=other.ram", folder.path());
+  ASSERT_EQ(0, ::truncate(file.c_str(), 0x1000));
+  EXPECT_EQ(0x3C, peek(machine, 0x10FFF));
+  EXPECT_FALSE(machine.failed());
+  EXPECT_EQ("", machine.failure_text());
+
+  poke(machine, 0x12000, 0x55);  // a lost page, and the one before it
+  EXPECT_EQ(0x00, peek(machine, 0x11000));
+  EXPECT_TRUE(machine.failed());
+  EXPECT_EQ("shared file " + file.string() + " shrank while the run was using it", machine.failure_text());
+  EXPECT_EQ(0x3C, peek(machine, 0x10000));  // the page the file still holds is still the file's
+  EXPECT_FALSE(other.failed());
+  EXPECT_EQ(0x4D, peek(other, 0x10000));
+}
+
+// The machine's handler takes only the faults of the shared mappings it knows; any other SIGBUS
+// still ends the process.
+TEST(SharedFileDeathTest, ASigbusThatNoSharedFileExplainsStillEndsTheProcess) {
+  TempFolder folder;
+  folder.write("guest.ram", std::vector<std::uint8_t>(0x1000, 0x3C));
+  const auto unshared = folder.write("unshared.ram", std::vector<std::uint8_t>(0x2000, 0x3C));
+  Machine machine = make_machine("shared 10000-10FFF file=guest.ram", folder.path());
+  EXPECT_DEATH(raise(SIGBUS), "");
+  EXPECT_DEATH(
+      {
+        const int fd = ::open(unshared.c_str(), O_RDWR);
+        void* bytes = ::mmap(nullptr, 0x2000, PROT_READ, MAP_SHARED, fd, 0);
+        (void)!::ftruncate(fd, 0);
+        std::printf("%d\n", static_cast<volatile std::uint8_t*>(bytes)[0x1000]);
+      },
+      "");
+  EXPECT_EQ(0x3C, peek(machine, 0x10000));
 }
 
 TEST(SharedFile, AFileTooShortForTheRangeIsAnError) {

@@ -16,6 +16,7 @@ TEST(PrinterFault, ClassifiesTheErrnoOfAFailedWrite) {
       {EROFS, PrinterFault::write_protected},     {EACCES, PrinterFault::write_protected},
       {EPERM, PrinterFault::write_protected},     {ENXIO, PrinterFault::unknown_unit},
       {ENODEV, PrinterFault::unknown_unit},       {ENOSPC, PrinterFault::out_of_paper},
+      {EFBIG, PrinterFault::out_of_paper},
       {EIO, PrinterFault::write_fault},           {EAGAIN, PrinterFault::not_ready},
       {ETIMEDOUT, PrinterFault::not_ready},       {EPIPE, PrinterFault::other_fault},
       {EBADF, PrinterFault::other_fault},         {EDQUOT, PrinterFault::other_fault},

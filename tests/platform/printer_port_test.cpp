@@ -1,18 +1,23 @@
 #include "platform/printer_port.h"
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -276,10 +281,11 @@ TEST_F(PrinterPortTest, AFileBindingCreatesTheFileAndAppends) {
   EXPECT_FALSE(send(*device, "second\r\n").failed);
   EXPECT_EQ("", device->close().problem);
   EXPECT_EQ("first\r\nsecond\r\n", read_file(out));
-  // The disk space reserved ahead of the bytes has been given back.
+  // The space reserved ahead of the bytes stays with the file (it is never shortened), but a
+  // short printout reserves little, and the second one uses what the first left.
   struct stat info {};
   ASSERT_EQ(0, ::stat(out.c_str(), &info));
-  EXPECT_GT(64 * 1024, info.st_blocks * 512);
+  EXPECT_GE(64 * 1024 + 4096, info.st_blocks * 512);
 }
 
 TEST_F(PrinterPortTest, AnExistingFileIsAppendedToInSmallAndLargeSends) {
@@ -334,8 +340,37 @@ TEST_F(PrinterPortTest, AFileSizeLimitFailsAtTheFirstByteBeyondIt) {
       outcome = send(*device, std::string(99, 'x') + "\n");
       taken += outcome.taken;
     }
-    if (!outcome.failed || outcome.fault != PrinterFault::other_fault || taken != 1000) return 2;
+    if (!outcome.failed || outcome.fault != PrinterFault::out_of_paper || taken != 1000) return 2;
     return device->close().problem.empty() && read_file(out).size() == 1000 ? 0 : 3;
+  });
+}
+
+/// From here on, truncating any file ends the process with SIGSYS. False when it cannot be set.
+bool forbid_truncation() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ftruncate, 1, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_truncate, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{sizeof filter / sizeof filter[0], filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Another writer may append to the file at any moment, between any two calls: only a printer
+// that never shortens the file keeps what was appended. Reserved space stays reserved.
+TEST_F(PrinterPortTest, AFileIsNeverShortenedSoWhatOthersAppendIsKept) {
+  fs::path out = dir / "shared.prn";
+  write_file(out, "kept\n");
+  in_child([&] {
+    if (!forbid_truncation()) return 77;
+    auto device = open_lpt1("file:" + out.string());
+    if (!device || send(*device, "ours\r\n").failed) return 1;
+    std::ofstream(out, std::ios::app) << "theirs\n";
+    if (!device->close().problem.empty()) return 2;
+    return read_file(out) == "kept\ntheirs\nours\r\n" ? 0 : 3;
   });
 }
 

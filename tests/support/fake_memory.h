@@ -1,11 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/memory_window.h"
 
 /// A small address space for tests: every byte is RAM, ROM, nothing (reads FF), or RAM with a
-/// stuck bit 0. Addresses wrap at 1 MiB. It counts the writes.
+/// stuck bit 0. Addresses wrap at 1 MiB. It counts the writes, and fails where a test says.
 class FakeMemory : public MemoryWindow {
  public:
   enum class Kind : std::uint8_t { nothing, ram, rom, stuck_bit0 };
@@ -23,6 +24,7 @@ class FakeMemory : public MemoryWindow {
 
   std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset) override {
     std::uint32_t a = linear(segment, offset);
+    if (fail_at == a) failed_ = true;
     switch (kinds_[a]) {
       case Kind::nothing: return 0xFF;
       case Kind::stuck_bit0: return bytes_[a] & 0xFE;
@@ -35,9 +37,13 @@ class FakeMemory : public MemoryWindow {
     ++writes;
   }
 
+  bool failed() const noexcept override { return failed_; }
+
   std::uint8_t stored(std::uint32_t linear_address) const { return bytes_[linear_address]; }
 
   long writes = 0;
+  /// The window has failed from the first read of this linear address on.
+  std::optional<std::uint32_t> fail_at;
 
  private:
   static constexpr std::uint32_t k_size = 1u << 20;
@@ -46,4 +52,5 @@ class FakeMemory : public MemoryWindow {
   }
   std::vector<std::uint8_t> bytes_;
   std::vector<Kind> kinds_;
+  bool failed_ = false;
 };

@@ -5,9 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 /// What a finished process left: its standard output and error, and how it ended.
@@ -17,65 +22,147 @@ struct ProcessResult {
   int exit_status = -1;  ///< the exit status, or 128 + the signal that ended it
 };
 
-/// Runs a program with the given standard input bytes and extra environment, both standard
-/// output and standard error piped, and waits for it.
-inline ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input,
-                                 const std::map<std::string, std::string>& environment = {}) {
-  int in[2], out[2], err[2];
-  if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+/// A started program whose standard input, output and error are pipes that the test holds.
+/// Destroying it before finish() kills the program.
+class Process {
+ public:
+  /// Starts the program with extra environment; `in_child` runs in the child with the pipes in
+  /// place, just before the program is started (to close a handle or set a limit, say).
+  explicit Process(const std::vector<std::string>& argv,
+                   const std::map<std::string, std::string>& environment = {},
+                   const std::function<void()>& in_child = {}) {
+    int in[2], out[2], err[2];
+    if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+      if (in_child) in_child();
+      std::vector<char*> args;
+      for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    input_ = in[1];
+    output_ = out[0];
+    error_ = err[0];
+    signal(SIGPIPE, SIG_IGN);
   }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  signal(SIGPIPE, SIG_IGN);
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
-  ProcessResult result;
-  std::size_t sent = 0;
-  if (input.empty()) close(in[1]);
-  bool in_open = !input.empty(), out_open = true, err_open = true;
-  while (out_open || err_open) {
-    std::vector<pollfd> fds;
-    if (out_open) fds.push_back({out[0], POLLIN, 0});
-    if (err_open) fds.push_back({err[0], POLLIN, 0});
-    if (in_open) fds.push_back({in[1], POLLOUT, 0});
-    poll(fds.data(), fds.size(), 1000);
-    for (const pollfd& p : fds) {
-      if (!p.revents) continue;
-      if (p.fd == in[1]) {
-        ssize_t n = write(in[1], input.data() + sent, input.size() - sent);
-        if (n > 0) sent += static_cast<std::size_t>(n);
-        if (n < 0 || sent == input.size()) {
-          close(in[1]);
-          in_open = false;
-        }
-        continue;
-      }
-      char buffer[65536];
-      ssize_t n = read(p.fd, buffer, sizeof buffer);
-      std::string& sink = p.fd == out[0] ? result.out : result.err;
-      if (n > 0) {
-        sink.append(buffer, static_cast<std::size_t>(n));
-      } else {
-        close(p.fd);
-        (p.fd == out[0] ? out_open : err_open) = false;
-      }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      finish();
     }
   }
-  if (in_open) close(in[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+
+  pid_t pid() const { return pid_; }
+  /// Writes `text` to the program's standard input, which stays open.
+  void send(const std::string& text) {
+    for (std::size_t sent = 0; sent < text.size();) {
+      const ssize_t n = write(input_, text.data() + sent, text.size() - sent);
+      if (n <= 0) return;
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+  /// The read end of the program's standard output.
+  int output() const { return output_; }
+
+  /// Sends `input`, then closes the program's standard input, reads its standard output and
+  /// error until both end, and waits for it.
+  ProcessResult finish(const std::string& input = "") {
+    ProcessResult result;
+    fcntl(input_, F_SETFL, O_NONBLOCK);
+    std::size_t sent = 0;
+    bool in_open = !input.empty(), out_open = true, err_open = true;
+    if (!in_open) close(input_);
+    while (out_open || err_open) {
+      std::vector<pollfd> fds;
+      if (out_open) fds.push_back({output_, POLLIN, 0});
+      if (err_open) fds.push_back({error_, POLLIN, 0});
+      if (in_open) fds.push_back({input_, POLLOUT, 0});
+      poll(fds.data(), fds.size(), 1000);
+      for (const pollfd& p : fds) {
+        if (!p.revents) continue;
+        if (p.fd == input_) {
+          ssize_t n = write(input_, input.data() + sent, input.size() - sent);
+          if (n > 0) sent += static_cast<std::size_t>(n);
+          if (n < 0 || sent == input.size()) {
+            close(input_);
+            in_open = false;
+          }
+          continue;
+        }
+        char buffer[65536];
+        ssize_t n = read(p.fd, buffer, sizeof buffer);
+        std::string& sink = p.fd == output_ ? result.out : result.err;
+        if (n > 0) {
+          sink.append(buffer, static_cast<std::size_t>(n));
+        } else {
+          close(p.fd);
+          (p.fd == output_ ? out_open : err_open) = false;
+        }
+      }
+    }
+    if (in_open) close(input_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  int error_ = -1;
+};
+
+/// Runs a program with the given standard input bytes and extra environment, both standard
+/// output and standard error piped, and waits for it; `in_child` as for Process.
+inline ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input,
+                                 const std::map<std::string, std::string>& environment = {},
+                                 const std::function<void()>& in_child = {}) {
+  return Process(argv, environment, in_child).finish(input);
+}
+
+/// Polls `condition` until it holds or ten seconds have passed; returns whether it held.
+inline bool eventually(const std::function<bool()>& condition) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+/// The state letter of a process from /proc (S sleeping, Z ended, ...), or 0 when it is gone.
+inline char process_state(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t name_end = stat.rfind(") ");
+  return name_end == std::string::npos ? 0 : stat[name_end + 2];
+}
+
+/// Whether the process sleeps in poll(): it waits for a descriptor.
+inline bool sleeps_in_poll(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
+  std::string wchan;
+  in >> wchan;
+  return process_state(pid) == 'S' && wchan.find("poll") != std::string::npos;
+}
+
+/// Whether the process has ended (it may wait to be reaped).
+inline bool has_ended(pid_t pid) {
+  const char state = process_state(pid);
+  return state == 0 || state == 'Z';
 }

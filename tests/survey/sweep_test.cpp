@@ -104,6 +104,24 @@ TEST_F(SweepTest, ByteThatHoldsOnlyOnePatternIsNotRamAndEveryByteIsRestored) {
   EXPECT_EQ(64 * 3, memory.writes);  // every byte written three times, ROM and nothing too
 }
 
+TEST_F(SweepTest, MemoryThatFailsEndsTheSweepBeforeTheByteThatMetItIsReported) {
+  memory.set(0xA0000, 0xA00FF, FakeMemory::Kind::ram);
+  memory.fail_at = 0xA0012;
+  RecordingReport report;
+  SurveySettings settings;
+  settings.start_segment = 0xA000;
+  settings.end_segment = 0xA00F;
+  settings.last_offset = 15;
+  try {
+    run_sweep(settings, memory, screen, print, report);
+    FAIL() << "the sweep went on over failed memory";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(Failure::device_io_error, failure.number());
+  }
+  ASSERT_EQ(18u, report.probes.size());
+  EXPECT_EQ((Probe{0xA001, 1, 0x3C, -1, -1}), report.probes.back());
+}
+
 TEST_F(SweepTest, StatusLineShowsTheSegmentOnRow25AndLeavesAPendingWrapPending) {
   screen.move_cursor(24, 1);
   for (int i = 0; i < 80; ++i) screen.put_char('x');
