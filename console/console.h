@@ -5,7 +5,7 @@
 #include "console/run_end.h"
 #include "console/screen_channel.h"
 #include "console/text_screen.h"
-#include "platform/fd_writer.h"
+#include "platform/io/fd_writer.h"
 #include "platform/key_source.h"
 #include "platform/printer_device.h"
 

@@ -4,7 +4,7 @@
 
 #include "console/output_channel.h"
 #include "console/text_screen.h"
-#include "platform/fd_writer.h"
+#include "platform/io/fd_writer.h"
 #include "platform/printer_device.h"
 
 /// The screen side of print statements. When standard output is the console, the bytes go to

@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "platform/child_process.h"
+#include "platform/io/unique_fd.h"
 #include "platform/timed_write.h"
-#include "platform/unique_fd.h"
 
 namespace {
 class CommandPrinter final : public PrinterDevice {

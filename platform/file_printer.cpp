@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/signals_held.h"
+#include "platform/io/signals_held.h"
 #include "platform/timed_write.h"
 
 namespace {

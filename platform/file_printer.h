@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/io/unique_fd.h"
 #include "platform/printer_device.h"
-#include "platform/unique_fd.h"
 
 /// A printer that appends to a regular file. `fd` is open for appending and `size` is the
 /// file's length at open. Bytes are gathered and written in large pieces, but only bytes whose

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/io/unique_fd.h"
 #include "platform/machine_error.h"
 #include "platform/read_fully.h"
-#include "platform/unique_fd.h"
 #include "platform/utf8.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/io/unique_fd.h"
 #include "platform/read_fully.h"
-#include "platform/unique_fd.h"
 
 void read_image(const std::filesystem::path& path, std::uint32_t first,
                 std::span<std::uint8_t> bytes, MachineLine where) {

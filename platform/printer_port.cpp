@@ -13,8 +13,8 @@
 
 #include "platform/command_printer.h"
 #include "platform/file_printer.h"
+#include "platform/io/unique_fd.h"
 #include "platform/stream_printer.h"
-#include "platform/unique_fd.h"
 
 namespace {
 constexpr std::string_view k_default_binding = "/dev/lp0";

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/fd_writer.h"
+#include "platform/io/fd_writer.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_mode.h"
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/io/unique_fd.h"
 #include "platform/machine_error.h"
 #include "platform/mapping_guard.h"
-#include "platform/unique_fd.h"
 
 /// The file behind a `shared` range, open for reading and writing: a regular file mapped
 /// MAP_SHARED, so that reads and writes reach the file itself, or a character device reached

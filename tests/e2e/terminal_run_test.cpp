@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/process_end.h"
 #include "support/described_sequences.h"
+#include "support/process_end.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "platform/io/unique_fd.h"
 #include "support/key_event_printer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/fd_writer.h"
+#include "platform/io/fd_writer.h"
 
 #include <limits.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/signals_held.h"
+#include "platform/io/signals_held.h"
 
 namespace {
 
