@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <span>
 
-#include "platform/cp437.h"
+#include "platform/encoding/cp437.h"
+#include "platform/encoding/utf8.h"
 #include "platform/key_sequence_table.h"
-#include "platform/utf8.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/printable_text.h"
+#include "platform/encoding/printable_text.h"
 
 MachineError::MachineError(MachineLine where, std::string_view what)
     : MachineError(std::string(where.file) + ':' + std::to_string(where.line) + ": " +

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/encoding/utf8.h"
 #include "platform/io/unique_fd.h"
 #include "platform/machine_error.h"
 #include "platform/read_fully.h"
-#include "platform/utf8.h"
 
 namespace {
 

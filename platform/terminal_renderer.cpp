@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/encoding/cp437.h"
 #include "platform/size_notice.h"
 #include "platform/terminfo_parameters.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/encoding/cp437.h"
 #include "platform/key_sequence_table.h"
 #include "support/key_event_printer.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/encoding/cp437.h"
 #include "platform/size_notice.h"
 #include "tests/support/described_sequences.h"
 #include "tests/support/fake_screen_view.h"

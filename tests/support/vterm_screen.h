@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "platform/encoding/cp437.h"
 #include "platform/screen_view.h"
 #include "platform/terminal_renderer.h"
 #include "tests/support/shown_window.h"

@@ -1,8 +1,8 @@
-#include "platform/printable_text.h"
+#include "platform/encoding/printable_text.h"
 
 #include <cstdint>
 
-#include "platform/utf8.h"
+#include "platform/encoding/utf8.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/cp437.h"
+#include "platform/encoding/cp437.h"
 
 namespace {
 
