@@ -7,9 +7,9 @@
 
 #include "console/run_failure.h"
 #include "console/screen_channel.h"
-#include "tests/support/captured_stream.h"
-#include "tests/support/screen_text.h"
-#include "tests/support/scripted_keys.h"
+#include "support/captured_stream.h"
+#include "support/screen_text.h"
+#include "support/scripted_keys.h"
 
 namespace {
 

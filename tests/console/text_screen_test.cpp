@@ -7,7 +7,7 @@
 
 #include "console/run_failure.h"
 #include "console/screen_channel.h"
-#include "tests/support/screen_text.h"
+#include "support/screen_text.h"
 
 namespace {
 

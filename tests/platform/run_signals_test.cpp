@@ -12,10 +12,10 @@
 
 #include "platform/terminal_display.h"
 #include "platform/terminal_mode.h"
-#include "tests/support/fake_screen_view.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/terminal_descriptions.h"
-#include "tests/support/vterm_screen.h"
+#include "support/fake_screen_view.h"
+#include "support/pty_pair.h"
+#include "support/terminal_descriptions.h"
+#include "support/vterm_screen.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <chrono>
 #include <string>
 
-#include "tests/support/fake_screen_view.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/terminal_descriptions.h"
-#include "tests/support/vterm_screen.h"
+#include "support/fake_screen_view.h"
+#include "support/pty_pair.h"
+#include "support/terminal_descriptions.h"
+#include "support/vterm_screen.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "tests/support/pty_pair.h"
+#include "support/pty_pair.h"
 
 namespace {
 

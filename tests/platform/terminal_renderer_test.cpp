@@ -11,13 +11,13 @@
 
 #include "platform/encoding/cp437.h"
 #include "platform/size_notice.h"
-#include "tests/support/described_sequences.h"
-#include "tests/support/fake_screen_view.h"
-#include "tests/support/shown_window.h"
-#include "tests/support/temp_folder.h"
-#include "tests/support/terminal_descriptions.h"
-#include "tests/support/tmux_session.h"
-#include "tests/support/vterm_screen.h"
+#include "support/described_sequences.h"
+#include "support/fake_screen_view.h"
+#include "support/shown_window.h"
+#include "support/temp_folder.h"
+#include "support/terminal_descriptions.h"
+#include "support/tmux_session.h"
+#include "support/vterm_screen.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "platform/terminfo_database.h"
 #include "platform/terminfo_entry.h"
 #include "platform/terminfo_parameters.h"
-#include "tests/support/described_sequences.h"
-#include "tests/support/temp_folder.h"
-#include "tests/support/tmux_session.h"
+#include "support/described_sequences.h"
+#include "support/temp_folder.h"
+#include "support/tmux_session.h"
 
 namespace {
 
