@@ -12,7 +12,7 @@
 #include "app/usage.h"
 #include "console/console.h"
 #include "platform/console_session.h"
-#include "platform/machine_loader.h"
+#include "platform/machine/machine_loader.h"
 #include "platform/printer_port.h"
 #include "platform/process_start.h"
 #include "survey/run_driver.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/memory_window.h"
+#include "platform/machine/memory_window.h"
 
 /// A small address space for tests: every byte is RAM, ROM, nothing (reads FF), or RAM with a
 /// stuck bit 0. Addresses wrap at 1 MiB. It counts the writes, and fails where a test says.

@@ -1,4 +1,4 @@
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/builtin_machines.h"
-#include "platform/machine_error.h"
-#include "platform/machine_file.h"
-#include "platform/machine_loader.h"
+#include "platform/machine/builtin_machines.h"
+#include "platform/machine/machine_error.h"
+#include "platform/machine/machine_file.h"
+#include "platform/machine/machine_loader.h"
 #include "support/temp_folder.h"
 
 namespace {

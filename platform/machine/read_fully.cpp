@@ -1,4 +1,4 @@
-#include "platform/read_fully.h"
+#include "platform/machine/read_fully.h"
 
 #include <unistd.h>
 

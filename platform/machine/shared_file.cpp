@@ -1,4 +1,4 @@
-#include "platform/shared_file.h"
+#include "platform/machine/shared_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

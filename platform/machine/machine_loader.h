@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 /// The built-in machine that an unset or empty CELLMAP_MACHINE names.
 inline constexpr std::string_view k_default_machine = "pc";

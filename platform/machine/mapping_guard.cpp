@@ -1,4 +1,4 @@
-#include "platform/mapping_guard.h"
+#include "platform/machine/mapping_guard.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

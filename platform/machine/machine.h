@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine_description.h"
-#include "platform/memory_window.h"
-#include "platform/shared_file.h"
+#include "platform/machine/machine_description.h"
+#include "platform/machine/memory_window.h"
+#include "platform/machine/shared_file.h"
 
 /// A simulated PC address space, built from a machine description. Every byte access is a
 /// look-up in a table of 256-byte pages; a caller that holds a `Machine&` reaches RAM, ROM and

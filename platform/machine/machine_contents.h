@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/machine_description.h"
+#include "platform/machine/machine_description.h"
 
 /// Fills `bytes`, the range that starts at linear address `first`, with what a range of `kind`
 /// holds when its line gives neither fill= nor image=: the same bytes every run, and plausible

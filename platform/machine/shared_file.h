@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/io/unique_fd.h"
-#include "platform/machine_error.h"
-#include "platform/mapping_guard.h"
+#include "platform/machine/machine_error.h"
+#include "platform/machine/mapping_guard.h"
 
 /// The file behind a `shared` range, open for reading and writing: a regular file mapped
 /// MAP_SHARED, so that reads and writes reach the file itself, or a character device reached

@@ -1,4 +1,4 @@
-#include "platform/machine_file.h"
+#include "platform/machine/machine_file.h"
 
 #include <fcntl.h>
 
@@ -14,8 +14,8 @@
 
 #include "platform/encoding/utf8.h"
 #include "platform/io/unique_fd.h"
-#include "platform/machine_error.h"
-#include "platform/read_fully.h"
+#include "platform/machine/machine_error.h"
+#include "platform/machine/read_fully.h"
 
 namespace {
 

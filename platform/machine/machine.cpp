@@ -1,11 +1,11 @@
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 #include <algorithm>
 #include <span>
 
-#include "platform/machine_contents.h"
-#include "platform/machine_error.h"
-#include "platform/machine_image.h"
+#include "platform/machine/machine_contents.h"
+#include "platform/machine/machine_error.h"
+#include "platform/machine/machine_image.h"
 
 /// A stretch of linear addresses that reaches one backing, byte for byte.
 struct Machine::Stretch {

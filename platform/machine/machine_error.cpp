@@ -1,4 +1,4 @@
-#include "platform/machine_error.h"
+#include "platform/machine/machine_error.h"
 
 #include <cstdio>
 

@@ -1,12 +1,12 @@
-#include "platform/machine_loader.h"
+#include "platform/machine/machine_loader.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
-#include "platform/builtin_machines.h"
-#include "platform/machine_error.h"
-#include "platform/machine_file.h"
+#include "platform/machine/builtin_machines.h"
+#include "platform/machine/machine_error.h"
+#include "platform/machine/machine_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/machine_description.h"
+#include "platform/machine/machine_description.h"
 
 /// The most ranges a machine holds, counting each declared range once more for every mirror
 /// that reaches it; it bounds the machine's tables.

@@ -1,4 +1,4 @@
-#include "platform/machine_image.h"
+#include "platform/machine/machine_image.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/io/unique_fd.h"
-#include "platform/read_fully.h"
+#include "platform/machine/read_fully.h"
 
 void read_image(const std::filesystem::path& path, std::uint32_t first,
                 std::span<std::uint8_t> bytes, MachineLine where) {

@@ -1,4 +1,4 @@
-#include "platform/machine_contents.h"
+#include "platform/machine/machine_contents.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <span>
 
-#include "platform/machine_error.h"
+#include "platform/machine/machine_error.h"
 
 /// Reads the image file at `path` into `bytes`, the contents of the range `first` on; bytes
 /// past the image's end become FF. Throws MachineError at `where` when the image cannot be
