@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "console/call_site.h"
-#include "platform/display.h"
-#include "platform/screen_view.h"
+#include "platform/terminal/display.h"
+#include "platform/terminal/screen_view.h"
 
 /// The cursor's place: row 1..25, column 1..81, where 81 means the last byte went into column 80
 /// and the move to the next row is still pending.

@@ -2,15 +2,15 @@
 #include <memory>
 #include <optional>
 
-#include "platform/display.h"
 #include "platform/io/fd_writer.h"
 #include "platform/io/unique_fd.h"
 #include "platform/key_source.h"
 #include "platform/run_signals.h"
-#include "platform/screen_view.h"
-#include "platform/terminal_capabilities.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_mode.h"
+#include "platform/terminal/display.h"
+#include "platform/terminal/screen_view.h"
+#include "platform/terminal/terminal_capabilities.h"
+#include "platform/terminal/terminal_display.h"
+#include "platform/terminal/terminal_mode.h"
 
 /// The platform side of a run, from construction to destruction: which standard handles are
 /// terminals, the run's signal settings, raw mode on a keyboard, the keys, the stream that

@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "platform/io/fd_writer.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_mode.h"
+#include "platform/terminal/terminal_display.h"
+#include "platform/terminal/terminal_mode.h"
 
 namespace {
 

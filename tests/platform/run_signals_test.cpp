@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/terminal_display.h"
-#include "platform/terminal_mode.h"
+#include "platform/terminal/terminal_display.h"
+#include "platform/terminal/terminal_mode.h"
 #include "support/fake_screen_view.h"
 #include "support/pty_pair.h"
 #include "support/terminal_descriptions.h"
@@ -105,7 +105,7 @@ TEST(RunSignals, ResizeRepaintsAtTheNextChance) {
   auto attached = signals.attach_display(display);
   display.present();
   pty.drain();
-  pty.set_size({100, 30});
+  pty.set_size(100, 30);
   raise(SIGWINCH);
   display.repaint_if_signalled();
   const std::string bytes = pty.drain();

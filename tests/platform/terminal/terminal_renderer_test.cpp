@@ -1,4 +1,4 @@
-#include "platform/terminal_renderer.h"
+#include "platform/terminal/terminal_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/encoding/cp437.h"
-#include "platform/size_notice.h"
+#include "platform/terminal/size_notice.h"
 #include "support/described_sequences.h"
 #include "support/fake_screen_view.h"
 #include "support/shown_window.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display.h"
-#include "platform/screen_view.h"
-#include "platform/terminal_capabilities.h"
-#include "platform/terminal_renderer.h"
+#include "platform/terminal/display.h"
+#include "platform/terminal/screen_view.h"
+#include "platform/terminal/terminal_capabilities.h"
+#include "platform/terminal/terminal_renderer.h"
 
 /// The text screen mirrored on a terminal through TerminalRenderer, one write() per frame.
 /// A terminal that has gone (EIO, EPIPE or any other write error) is no longer written to,

@@ -1,4 +1,4 @@
-#include "platform/terminal_renderer.h"
+#include "platform/terminal/terminal_renderer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/encoding/cp437.h"
-#include "platform/size_notice.h"
-#include "platform/terminfo_parameters.h"
+#include "platform/terminal/size_notice.h"
+#include "platform/terminal/terminfo_parameters.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminfo_entry.h"
+#include "platform/terminal/terminfo_entry.h"
 
 /// What the renderer may send to one terminal, taken from its terminfo description once at
 /// start. A string is empty where the terminal has no such capability; the parameterized ones

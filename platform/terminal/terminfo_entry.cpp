@@ -1,4 +1,4 @@
-#include "platform/terminfo_entry.h"
+#include "platform/terminal/terminfo_entry.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/terminfo_database.h"
+#include "platform/terminal/terminfo_database.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,9 +1,9 @@
-#include "platform/terminal_capabilities.h"
+#include "platform/terminal/terminal_capabilities.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/terminfo_database.h"
+#include "platform/terminal/terminfo_database.h"
 
 namespace {
 

@@ -48,9 +48,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen_view.h"
-#include "platform/terminal_capabilities.h"
-#include "platform/terminal_size.h"
+#include "platform/terminal/screen_view.h"
+#include "platform/terminal/terminal_capabilities.h"
+#include "platform/terminal/terminal_size.h"
 
 /// Keeps a belief of what the terminal shows (cells, cursor, attributes, scroll region) and
 /// produces the bytes that make it show a `ScreenView`: changed cells only, cheap cursor moves,

@@ -1,4 +1,4 @@
-#include "platform/terminfo_parameters.h"
+#include "platform/terminal/terminfo_parameters.h"
 
 #include <array>
 #include <algorithm>

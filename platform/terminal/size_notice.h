@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_size.h"
+#include "platform/terminal/terminal_size.h"
 
 /// What a terminal too small for the screen shows instead: "Cellmap needs 80x24; this terminal
 /// is 60x20", broken between words into lines of at most `size.columns` bytes, and no more

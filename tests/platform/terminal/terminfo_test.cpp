@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_capabilities.h"
-#include "platform/terminfo_database.h"
-#include "platform/terminfo_entry.h"
-#include "platform/terminfo_parameters.h"
+#include "platform/terminal/terminal_capabilities.h"
+#include "platform/terminal/terminfo_database.h"
+#include "platform/terminal/terminfo_entry.h"
+#include "platform/terminal/terminfo_parameters.h"
 #include "support/described_sequences.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"

@@ -1,4 +1,4 @@
-#include "platform/terminal_display.h"
+#include "platform/terminal/terminal_display.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -53,7 +53,7 @@ TEST_F(TerminalDisplayOnPty, NewSizeIsRepaintedWithOrWithoutSignal) {
   terminal.feed(pty.drain());
 
   // Found by the next frame on its own...
-  pty.set_size({100, 30});
+  pty.set_size(100, 30);
   terminal.resize({100, 30});
   model.put_text(2, 1, "wider");
   display.present();
@@ -62,7 +62,7 @@ TEST_F(TerminalDisplayOnPty, NewSizeIsRepaintedWithOrWithoutSignal) {
 
   // ... and a requested repaint (SIGWINCH) draws at the next refresh, whatever the frame rate.
   // The cursor is on row 24: text rows 2 to 24 show above the status line.
-  pty.set_size({80, 24});
+  pty.set_size(80, 24);
   terminal.resize({80, 24});
   display.request_repaint();
   display.refresh();

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminfo_entry.h"
+#include "platform/terminal/terminfo_entry.h"
 
 /// The directories a terminal's description is looked for in, in order, as terminfo(5) gives
 /// them: $TERMINFO alone when it is set; otherwise ~/.terminfo, each directory of

@@ -1,4 +1,4 @@
-#include "platform/terminal_mode.h"
+#include "platform/terminal/terminal_mode.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
