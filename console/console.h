@@ -6,7 +6,7 @@
 #include "console/screen_channel.h"
 #include "console/text_screen.h"
 #include "platform/io/fd_writer.h"
-#include "platform/key_source.h"
+#include "platform/keys/key_source.h"
 #include "platform/printer_device.h"
 
 /// Everything the program's text goes through: the text screen, the screen's print channel

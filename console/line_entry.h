@@ -4,7 +4,7 @@
 #include "console/call_site.h"
 #include "console/screen_channel.h"
 #include "console/text_screen.h"
-#include "platform/key_source.h"
+#include "platform/keys/key_source.h"
 
 /// The keyboard line editor that takes every answer of the dialogue. The line is typed and
 /// edited on the text screen right after a prompt, or read from a redirected standard input.

@@ -5,7 +5,7 @@
 #include "console/run_failure.h"
 #include "console/screen_channel.h"
 #include "console/text_screen.h"
-#include "platform/key_source.h"
+#include "platform/keys/key_source.h"
 
 class PrinterChannel;
 

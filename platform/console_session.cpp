@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "platform/stream_key_source.h"
-#include "platform/terminal_key_source.h"
+#include "platform/keys/stream_key_source.h"
+#include "platform/keys/terminal_key_source.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/io/fd_writer.h"
 #include "platform/io/unique_fd.h"
-#include "platform/key_source.h"
+#include "platform/keys/key_source.h"
 #include "platform/run_signals.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/screen_view.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_source.h"
+#include "platform/keys/key_source.h"
 
 /// A key source that plays a script of keys, then reports the end of input.
 ///

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/key_event.h"
+#include "platform/keys/key_event.h"
 
 /// Turns the bytes a terminal sends for keys into key events, one byte at a time, by the tables
 /// of key_sequence_table.h. It keeps no clock: when it is partial and no byte has come within the

@@ -1,4 +1,4 @@
-#include "platform/terminal_key_source.h"
+#include "platform/keys/terminal_key_source.h"
 
 #include <poll.h>
 #include <pthread.h>

@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "platform/key_event.h"
+#include "platform/keys/key_event.h"
 
 /// Where line entry takes its keys: the keyboard, or the bytes of a redirected standard input.
 class KeySource {

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/key_event.h"
+#include "platform/keys/key_event.h"
 
 /// One row of a terminal's key table: the bytes the terminal sends for a key. A '*' in the bytes
 /// stands for xterm's modifier parameter m, 2 to 8, whose value less one holds Shift (1), Alt (2)

@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "platform/key_decoder.h"
-#include "platform/key_source.h"
+#include "platform/keys/key_decoder.h"
+#include "platform/keys/key_source.h"
 
 /// The keyboard: keys decoded from a terminal that is already in raw mode.
 class TerminalKeySource : public KeySource {

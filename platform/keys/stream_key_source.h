@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/key_source.h"
+#include "platform/keys/key_source.h"
 
 /// Keys from a standard input that is not a terminal (a file or a pipe): one key per byte.
 /// The bytes 13, 9, 8, 27 and 3 act as their keys, and 254 as its byte (which sounds the bell);

@@ -1,4 +1,4 @@
-#include "platform/stream_key_source.h"
+#include "platform/keys/stream_key_source.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/key_decoder.h"
+#include "platform/keys/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/encoding/cp437.h"
-#include "platform/key_sequence_table.h"
+#include "platform/keys/key_sequence_table.h"
 #include "support/key_event_printer.h"
 
 namespace {

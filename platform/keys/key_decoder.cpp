@@ -1,11 +1,11 @@
-#include "platform/key_decoder.h"
+#include "platform/keys/key_decoder.h"
 
 #include <algorithm>
 #include <span>
 
 #include "platform/encoding/cp437.h"
 #include "platform/encoding/utf8.h"
-#include "platform/key_sequence_table.h"
+#include "platform/keys/key_sequence_table.h"
 
 namespace {
 
