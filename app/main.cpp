@@ -13,7 +13,7 @@
 #include "console/console.h"
 #include "platform/console_session.h"
 #include "platform/machine/machine_loader.h"
-#include "platform/printer_port.h"
+#include "platform/printer/printer_port.h"
 #include "platform/process_start.h"
 #include "survey/run_driver.h"
 

@@ -5,7 +5,7 @@
 #include "console/output_channel.h"
 #include "console/text_screen.h"
 #include "platform/io/fd_writer.h"
-#include "platform/printer_device.h"
+#include "platform/printer/printer_device.h"
 
 /// The screen side of print statements. When standard output is the console, the bytes go to
 /// the text screen. Otherwise they go to standard output as a stream: bytes as they are, line

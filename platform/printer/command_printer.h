@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/printer_device.h"
+#include "platform/printer/printer_device.h"
 
 /// A printer that is a command: `/bin/sh -c command` reading the printed bytes on its standard
 /// input. close() ends its input and waits for it at most `timeout` (not at all once a send has

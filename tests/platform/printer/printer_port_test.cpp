@@ -1,4 +1,4 @@
-#include "platform/printer_port.h"
+#include "platform/printer/printer_port.h"
 
 #include <fcntl.h>
 #include <linux/filter.h>

@@ -1,4 +1,4 @@
-#include "platform/printer_port.h"
+#include "platform/printer/printer_port.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,10 +11,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/command_printer.h"
-#include "platform/file_printer.h"
 #include "platform/io/unique_fd.h"
-#include "platform/stream_printer.h"
+#include "platform/printer/command_printer.h"
+#include "platform/printer/file_printer.h"
+#include "platform/printer/stream_printer.h"
 
 namespace {
 constexpr std::string_view k_default_binding = "/dev/lp0";

@@ -1,4 +1,4 @@
-#include "platform/command_printer.h"
+#include "platform/printer/command_printer.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -8,9 +8,9 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/child_process.h"
 #include "platform/io/unique_fd.h"
-#include "platform/timed_write.h"
+#include "platform/printer/child_process.h"
+#include "platform/printer/timed_write.h"
 
 namespace {
 class CommandPrinter final : public PrinterDevice {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/io/unique_fd.h"
-#include "platform/printer_device.h"
+#include "platform/printer/printer_device.h"
 
 /// A printer behind a character device or a FIFO, written through at every send. `fd` is open
 /// for writing and non-blocking; `info` is its fstat. A terminal is switched to raw output (its

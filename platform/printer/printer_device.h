@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/printer_fault.h"
+#include "platform/printer/printer_fault.h"
 
 /// What became of a send: how many bytes the device took, in order, and whether it then failed.
 struct SendOutcome {

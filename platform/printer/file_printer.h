@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/io/unique_fd.h"
-#include "platform/printer_device.h"
+#include "platform/printer/printer_device.h"
 
 /// A printer that appends to a regular file. `fd` is open for appending and `size` is the
 /// file's length at open. Bytes are gathered and written in large pieces, but only bytes whose

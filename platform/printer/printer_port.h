@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "platform/printer_device.h"
+#include "platform/printer/printer_device.h"
 
 /// The binding of "LPT1", from the values of CELLMAP_LPT1 and CELLMAP_LPT1_TIMEOUT; either may
 /// be null or empty for its default, /dev/lp0 and 30 seconds. Opens nothing until open().

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/printer_device.h"
+#include "platform/printer/printer_device.h"
 
 /// What became of a write of several bytes.
 struct WriteResult {

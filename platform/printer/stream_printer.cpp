@@ -1,4 +1,4 @@
-#include "platform/stream_printer.h"
+#include "platform/printer/stream_printer.h"
 
 #include <linux/lp.h>
 #include <sys/ioctl.h>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/timed_write.h"
+#include "platform/printer/timed_write.h"
 
 namespace {
 // The major number of Linux parallel-port printers (/dev/lp*).

@@ -1,4 +1,4 @@
-#include "platform/printer_fault.h"
+#include "platform/printer/printer_fault.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/child_process.h"
+#include "platform/printer/child_process.h"
 
 #include <poll.h>
 #include <signal.h>

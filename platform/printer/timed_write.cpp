@@ -1,4 +1,4 @@
-#include "platform/timed_write.h"
+#include "platform/printer/timed_write.h"
 
 #include <poll.h>
 #include <unistd.h>

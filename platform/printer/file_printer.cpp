@@ -1,4 +1,4 @@
-#include "platform/file_printer.h"
+#include "platform/printer/file_printer.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "platform/io/signals_held.h"
-#include "platform/timed_write.h"
+#include "platform/printer/timed_write.h"
 
 namespace {
 constexpr std::size_t k_gather_bytes = 64 * 1024;
