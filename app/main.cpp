@@ -11,10 +11,10 @@
 
 #include "app/usage.h"
 #include "console/console.h"
-#include "platform/console_session.h"
 #include "platform/machine/machine_loader.h"
 #include "platform/printer/printer_port.h"
-#include "platform/process_start.h"
+#include "platform/session/process_start.h"
+#include "platform/session/terminal_session.h"
 #include "survey/run_driver.h"
 
 namespace {
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
 
   RunOutcome outcome;
   try {
-    ConsoleSession session;
+    TerminalSession session;
     Console console({.stdin_is_console = session.stdin_is_terminal(),
                      .stdout_is_console = session.stdout_is_terminal(),
                      .stdout_stream = session.stdout_stream(),

@@ -1,4 +1,4 @@
-#include "platform/process_start.h"
+#include "platform/session/process_start.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -5,7 +5,7 @@
 #include "platform/io/fd_writer.h"
 #include "platform/io/unique_fd.h"
 #include "platform/keys/key_source.h"
-#include "platform/run_signals.h"
+#include "platform/session/run_signals.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/screen_view.h"
 #include "platform/terminal/terminal_capabilities.h"
@@ -16,16 +16,16 @@
 /// terminals, the run's signal settings, raw mode on a keyboard, the keys, the stream that
 /// takes a redirected standard output, and the display once there is a screen to show.
 /// Destruction puts the terminal and the signal settings back as they were.
-class ConsoleSession {
+class TerminalSession {
  public:
   /// Takes the terminal that will show the screen (standard output when it is one, else the
   /// keyboard's terminal) and its capabilities from TERM. Throws TerminalUnusable when that
   /// terminal cannot be driven, before anything is written to it or its settings changed;
   /// std::system_error when the terminal cannot be set up.
-  ConsoleSession();
-  ~ConsoleSession();
-  ConsoleSession(const ConsoleSession&) = delete;
-  ConsoleSession& operator=(const ConsoleSession&) = delete;
+  TerminalSession();
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
 
   bool stdin_is_terminal() const noexcept { return stdin_is_terminal_; }
   /// Standard output is a terminal exactly when it has no stream.

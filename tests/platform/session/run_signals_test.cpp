@@ -1,4 +1,4 @@
-#include "platform/run_signals.h"
+#include "platform/session/run_signals.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "platform/console_session.h"
+#include "platform/session/terminal_session.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,7 +29,7 @@ std::optional<TerminalCapabilities> display_capabilities(int display_fd) {
 
 }  // namespace
 
-ConsoleSession::ConsoleSession()
+TerminalSession::TerminalSession()
     : stdin_is_terminal_(isatty(STDIN_FILENO) == 1),
       display_fd_(display_terminal(stdin_is_terminal_, controlling_terminal_)),
       display_capabilities_(display_capabilities(display_fd_)) {
@@ -49,21 +49,21 @@ ConsoleSession::ConsoleSession()
   }
 }
 
-ConsoleSession::~ConsoleSession() { finish(); }
+TerminalSession::~TerminalSession() { finish(); }
 
-Display* ConsoleSession::show(const ScreenView& view) {
+Display* TerminalSession::show(const ScreenView& view) {
   if (display_fd_ < 0) return nullptr;
   display_.emplace(display_fd_, view, *display_capabilities_);
   display_attached_.emplace(signals_.attach_display(*display_));
   return &*display_;
 }
 
-RunSignals::Attachment ConsoleSession::on_fatal_signal(RunSignals::LastAction action,
+RunSignals::Attachment TerminalSession::on_fatal_signal(RunSignals::LastAction action,
                                                       void* context) {
   return signals_.attach_last_action(action, context);
 }
 
-void ConsoleSession::finish() {
+void TerminalSession::finish() {
   if (stdout_stream_) stdout_stream_->flush();
   display_attached_.reset();
   if (display_) display_->finish();
