@@ -4,13 +4,19 @@
 # folder's own path. A target sees a layer's headers only when it links that layer, so an include
 # that runs the wrong way fails to compile.
 
-# Makes FOLDER (a path from the project root) includable, by its path, for TARGET and for what
-# links TARGET; SCOPE is PUBLIC, or INTERFACE for a header-only target.
+# Makes FOLDER (a path from the project root) includable by that path for TARGET and for what
+# links it; with FROM BASE, by its path from BASE instead. SCOPE is PUBLIC, PRIVATE, or INTERFACE
+# for a header-only target.
 function(cellmap_include_folder target folder scope)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "FROM" "")
+  set(spelling ${folder})
+  if(arg_FROM)
+    file(RELATIVE_PATH spelling ${PROJECT_SOURCE_DIR}/${arg_FROM} ${PROJECT_SOURCE_DIR}/${folder})
+  endif()
   set(include_root ${PROJECT_BINARY_DIR}/include/${target})
-  get_filename_component(parent ${include_root}/${folder} DIRECTORY)
+  get_filename_component(parent ${include_root}/${spelling} DIRECTORY)
   file(MAKE_DIRECTORY ${parent})
-  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${include_root}/${folder} SYMBOLIC)
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${include_root}/${spelling} SYMBOLIC)
   target_include_directories(${target} ${scope} ${include_root})
 endfunction()
 
