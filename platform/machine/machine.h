@@ -12,8 +12,8 @@
 /// A simulated PC address space, built from a machine description. Every byte access is a
 /// look-up in a table of 256-byte pages; a caller that holds a `Machine&` reaches RAM, ROM and
 /// addresses with nothing behind them without a call. Storage exists only for declared
-/// ranges. Movable, not copyable.
-class Machine final : public MemoryWindow {
+/// ranges. A MemoryWindow. Movable, not copyable.
+class Machine {
  public:
   /// Builds the machine `description` declares, as parse_machine_text() or
   /// read_machine_file() return it: storage for each ram, rom and stuck range filled with its
@@ -23,14 +23,13 @@ class Machine final : public MemoryWindow {
   explicit Machine(const MachineDescription& description);
   Machine(Machine&&) noexcept = default;
   Machine& operator=(Machine&&) noexcept = default;
-  ~Machine() override = default;
 
   /// The byte at linear address segment * 16 + offset, wrapped at 1 MiB when the A20 line is
   /// off: RAM and ROM give what they hold, stuck RAM (held AND and) OR or, nothing FF.
-  std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset) override;
+  std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset);
   /// Stores `value` at segment * 16 + offset where RAM (or stuck RAM, or a shared file) is;
   /// elsewhere the write is lost.
-  void write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) override;
+  void write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
 
   /// One byte's place, looked up once. Reading and writing through it is reading and writing
   /// that address, for a caller that touches the same byte several times in a row.
@@ -39,7 +38,7 @@ class Machine final : public MemoryWindow {
 
   /// Whether memory behind the machine has failed: a shared file shrank under its mapping, and
   /// what the lost bytes read since is not the file's. One relaxed load.
-  bool failed() const noexcept override { return memory_lost_->load(std::memory_order_relaxed); }
+  bool failed() const noexcept { return memory_lost_->load(std::memory_order_relaxed); }
   /// What failed, for standard error ("shared file PATH shrank ..."); empty when nothing did.
   std::string failure_text() const;
 
@@ -140,3 +139,5 @@ inline std::uint8_t Machine::read_byte(std::uint16_t segment, std::uint16_t offs
 inline void Machine::write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
   place(segment, offset).write(value);
 }
+
+static_assert(MemoryWindow<Machine>);

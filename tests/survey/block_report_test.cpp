@@ -134,9 +134,9 @@ TEST(BlockReportCopies, PrinterGetsTheScreensCharactersWithoutTheStatusLine) {
   BlockReport report(print, settings);
   std::int32_t was_ram = 0;
   for (std::uint16_t offset = 0; offset < 0x60; ++offset) {
-    std::int32_t old_value;
-    std::int32_t is_ram = probe_byte(memory, 0xA000, offset, old_value);
-    report.report_byte(0xA000, offset, old_value, was_ram, is_ram);
+    const ProbedByte probed = probe_byte(memory, 0xA000, offset);
+    const std::int32_t is_ram = probed.is_ram();
+    report.report_byte(0xA000, offset, probed.old_value, was_ram, is_ram);
     was_ram = is_ram;
   }
   report.close_report();
