@@ -51,15 +51,14 @@ class FuzzFolder {
 /// A printer that takes every byte and keeps none.
 class DiscardingPrinter final : public PrinterPort {
   struct Device final : PrinterDevice {
-    SendOutcome send(std::span<const std::uint8_t> bytes) override {
-      return {bytes.size(), false, {}};
-    }
-    std::string close() override { return {}; }
+    SendOutcome send(std::span<const std::uint8_t> bytes) override { return {.taken = bytes.size()}; }
+    CloseOutcome close() override { return {}; }
     void close_from_signal_handler() noexcept override {}
   };
 
  public:
-  std::unique_ptr<PrinterDevice> open() override { return std::make_unique<Device>(); }
+  OpenOutcome open(PrinterWaitListener&) override { return {std::make_unique<Device>(), {}}; }
+  std::string send_problem(const SendOutcome&) const override { return {}; }
 };
 
 bool names_leave_the_folder(const MachineDescription& description) {
@@ -83,7 +82,7 @@ void sweep_and_report(Machine& machine, const MachineDescription& description) {
   TextScreen screen;
   ScreenChannel screen_channel(screen, nullptr);
   DiscardingPrinter port;
-  PrinterChannel printer(port);
+  PrinterChannel printer(port, screen_channel);
   PrintState print(screen_channel, printer);
   BlockReport report(print, settings);
   run_sweep(settings, machine, screen, print, report);
