@@ -63,9 +63,9 @@ int main(int argc, char** argv) {
   RunOutcome outcome;
   try {
     TerminalSession session;
-    Console console({.stdin_is_console = session.stdin_is_terminal(),
-                     .stdout_is_console = session.stdout_is_terminal(),
-                     .stdout_stream = session.stdout_stream(),
+    Console console({.stdin_is_console = session.stdin_is_console(),
+                     .stdout_is_console = session.stdout_is_console(),
+                     .stdout_stream = &session.stdout_stream(),
                      .keys = &session.keys(),
                      .printer_port = printer_port.get()});
     console.screen().attach(session.show(console.screen()));

@@ -51,12 +51,13 @@ RunOutcome RunEnd::finish_run(int exit_status) {
     // the printout is lost, which a run that has not failed otherwise must not report as success.
     if (outcome.exit_status == 0) outcome.exit_status = static_cast<int>(problem->failure);
   }
-  if (exit_status != 0 && parts_.stdin_is_console && parts_.stdout_is_console) prompt_for_key();
+  if (exit_status != 0 && parts_.stdin_is_console && parts_.screen_channel.stdout_is_console()) prompt_for_key();
   parts_.screen.finish();
   parts_.screen.present();
-  if (FdWriter* stream = parts_.screen_channel.stream()) {
-    stream->flush();
-    if (int error = stream->error(); error != 0) {
+  if (!parts_.screen_channel.stdout_is_console()) {
+    FdWriter& stream = parts_.screen_channel.stream();
+    stream.flush();
+    if (int error = stream.error(); error != 0) {
       outcome.problems.push_back(std::string("standard output: ") + std::strerror(error));
       if (outcome.exit_status == 0) outcome.exit_status = 1;
     }

@@ -32,7 +32,6 @@ class RunEnd {
     PrinterChannel& printer;
     KeySource& keys;
     bool stdin_is_console;
-    bool stdout_is_console;
   };
 
   explicit RunEnd(const Parts& parts) noexcept : parts_(parts) {}

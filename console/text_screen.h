@@ -28,8 +28,9 @@ class TextScreen final : public ScreenView {
   explicit TextScreen(Display* display = nullptr) noexcept;
   void attach(Display* display) noexcept { display_ = display; }
 
-  // Set-up. A TextScreen is always an 80-column colour text screen, so the first two change
-  // nothing.
+  // Set-up. The run's start selects the colour text mode and 80 columns, as a program must on a
+  // screen that may be in another mode; a TextScreen is always an 80-column colour text
+  // screen, so these two change nothing.
   void select_text_mode() noexcept {}
   void set_columns(int) noexcept {}
   /// Sets the attribute of what is written from now on. Raises "Illegal function call" for a

@@ -80,7 +80,10 @@ void sweep_and_report(Machine& machine, const MachineDescription& description) {
   settings.show_rom_data = 1;
   settings.printout = 1;
   TextScreen screen;
-  ScreenChannel screen_channel(screen, nullptr);
+  // Standard output is the console: the report goes to the screen, and the stream is never
+  // written.
+  FdWriter unused_stream(-1);
+  ScreenChannel screen_channel(screen, unused_stream, true);
   DiscardingPrinter port;
   PrinterChannel printer(port, screen_channel);
   PrintState print(screen_channel, printer);

@@ -13,9 +13,9 @@ namespace {
 /// The terminal that shows the screen: standard output when it is one; else, when standard
 /// input is one, the controlling terminal, opened into `controlling_terminal`, on which the
 /// line entry is still typed. -1 when there is none.
-int display_terminal(bool stdin_is_terminal, UniqueFd& controlling_terminal) {
-  if (isatty(STDOUT_FILENO) == 1) return STDOUT_FILENO;
-  if (!stdin_is_terminal) return -1;
+int display_terminal(bool stdin_is_console, bool stdout_is_console, UniqueFd& controlling_terminal) {
+  if (stdout_is_console) return STDOUT_FILENO;
+  if (!stdin_is_console) return -1;
   controlling_terminal.reset(open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY));
   return controlling_terminal.get();
 }
@@ -30,10 +30,13 @@ std::optional<TerminalCapabilities> display_capabilities(int display_fd) {
 }  // namespace
 
 TerminalSession::TerminalSession()
-    : stdin_is_terminal_(isatty(STDIN_FILENO) == 1),
-      display_fd_(display_terminal(stdin_is_terminal_, controlling_terminal_)),
-      display_capabilities_(display_capabilities(display_fd_)) {
-  if (stdin_is_terminal_) {
+    : stdin_is_console_(isatty(STDIN_FILENO) == 1),
+      stdout_is_console_(isatty(STDOUT_FILENO) == 1),
+      display_fd_(display_terminal(stdin_is_console_, stdout_is_console_, controlling_terminal_)),
+      display_capabilities_(display_capabilities(display_fd_)),
+      stdout_stream_(STDOUT_FILENO),
+      stdout_attached_(signals_.attach_stream(stdout_stream_)) {
+  if (stdin_is_console_) {
     keyboard_.emplace(STDIN_FILENO);
     keyboard_attached_.emplace(signals_.attach_keyboard(*keyboard_));
     // A key wait cut short by SIGWINCH or SIGCONT repaints before it waits on.
@@ -42,10 +45,6 @@ TerminalSession::TerminalSession()
     });
   } else {
     keys_ = std::make_unique<StreamKeySource>(STDIN_FILENO);
-  }
-  if (isatty(STDOUT_FILENO) != 1) {
-    stdout_stream_.emplace(STDOUT_FILENO);
-    stdout_attached_.emplace(signals_.attach_stream(*stdout_stream_));
   }
 }
 
@@ -64,7 +63,7 @@ RunSignals::Attachment TerminalSession::on_fatal_signal(RunSignals::LastAction a
 }
 
 void TerminalSession::finish() {
-  if (stdout_stream_) stdout_stream_->flush();
+  stdout_stream_.flush();
   display_attached_.reset();
   if (display_) display_->finish();
   keyboard_attached_.reset();

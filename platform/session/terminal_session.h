@@ -13,7 +13,7 @@
 #include "platform/terminal/terminal_mode.h"
 
 /// The platform side of a run, from construction to destruction: which standard handles are
-/// terminals, the run's signal settings, raw mode on a keyboard, the keys, the stream that
+/// the console (a terminal), the run's signal settings, raw mode on a keyboard, the keys, the stream that
 /// takes a redirected standard output, and the display once there is a screen to show.
 /// Destruction puts the terminal and the signal settings back as they were.
 class TerminalSession {
@@ -27,11 +27,12 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  bool stdin_is_terminal() const noexcept { return stdin_is_terminal_; }
-  /// Standard output is a terminal exactly when it has no stream.
-  bool stdout_is_terminal() const noexcept { return !stdout_stream_; }
-  /// Standard output as a buffered stream, when it is not a terminal.
-  FdWriter* stdout_stream() noexcept { return stdout_stream_ ? &*stdout_stream_ : nullptr; }
+  /// Whether standard input and standard output are terminals, taken once at construction.
+  bool stdin_is_console() const noexcept { return stdin_is_console_; }
+  bool stdout_is_console() const noexcept { return stdout_is_console_; }
+  /// Standard output as a buffered stream, for when it is not the console; SIGTERM and SIGHUP
+  /// write out what it holds.
+  FdWriter& stdout_stream() noexcept { return stdout_stream_; }
   /// The keyboard, or the bytes of a redirected standard input.
   KeySource& keys() noexcept { return *keys_; }
 
@@ -45,15 +46,16 @@ class TerminalSession {
   void finish();
 
  private:
-  bool stdin_is_terminal_;
+  const bool stdin_is_console_;
+  const bool stdout_is_console_;
   UniqueFd controlling_terminal_;
   int display_fd_ = -1;  // the terminal that shows the screen, -1 for none
   std::optional<TerminalCapabilities> display_capabilities_;
   RunSignals signals_;
   std::optional<TerminalMode> keyboard_;
   std::optional<RunSignals::Attachment> keyboard_attached_;
-  std::optional<FdWriter> stdout_stream_;
-  std::optional<RunSignals::Attachment> stdout_attached_;
+  FdWriter stdout_stream_;
+  RunSignals::Attachment stdout_attached_;
   std::unique_ptr<KeySource> keys_;
   std::optional<TerminalDisplay> display_;
   std::optional<RunSignals::Attachment> display_attached_;

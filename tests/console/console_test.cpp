@@ -31,7 +31,7 @@ TEST(Console, APrinterWaitFirstShowsAllThatWasWritten) {
     CountingDisplay display;
     Console console({.stdin_is_console = false,
                      .stdout_is_console = stdout_is_console,
-                     .stdout_stream = stdout_is_console ? nullptr : &stream.writer(),
+                     .stdout_stream = &stream.writer(),
                      .keys = &keys,
                      .printer_port = &port});
     console.screen().attach(&display);

@@ -37,8 +37,8 @@ std::string padded(std::string text) {
 struct Entry {
   explicit Entry(ScriptedKeys script, bool stdin_is_console = true, bool stdout_is_console = true)
       : keys(std::move(script)),
-        channel(screen, stdout_is_console ? nullptr : &stream.writer()),
-        line(screen, channel, keys, stdin_is_console, stdout_is_console) {
+        channel(screen, stream.writer(), stdout_is_console),
+        line(screen, channel, keys, stdin_is_console) {
     display.watch(screen);
   }
   Entry& at(int row, int column) {
@@ -327,9 +327,9 @@ TEST(LineEntry, RedirectedOutputIsFlushedBeforeEachWait) {
   };
   TextScreen screen;
   CapturedStream stream;
-  ScreenChannel channel(screen, &stream.writer());
+  ScreenChannel channel(screen, stream.writer(), false);
   WatchingKeys keys(stream);
-  LineEntry line(screen, channel, keys, true, false);
+  LineEntry line(screen, channel, keys, true);
   CallSite site;
   channel.put_text("Prompt? ", site);
   EXPECT_EQ("", line.read_line());

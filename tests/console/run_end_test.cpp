@@ -34,10 +34,10 @@ struct RedirectedEnd {
   RecordingPrinter port;
   PromptKeys keys;
   CapturedStream stream;
-  ScreenChannel channel{screen, &stream.writer()};
+  ScreenChannel channel{screen, stream.writer(), false};
   PrinterChannel printer_channel{port, channel};
   PrintState print{channel, printer_channel};
-  RunEnd end{RunEnd::Parts{screen, channel, printer_channel, keys, true, false}};
+  RunEnd end{RunEnd::Parts{screen, channel, printer_channel, keys, true}};
 };
 
 TEST(RunEnd, FailureLineNamesTheFailureTheModuleAndTheSite) {
@@ -163,11 +163,12 @@ class ClosesBeforePrompt : public PrinterPort {
 TEST(RunEnd, OnTheConsoleAFailureClosesThePrinterThenPromptsForOneKey) {
   TextScreen screen;
   ClosesBeforePrompt port(screen);
-  ScreenChannel channel(screen, nullptr);
+  CapturedStream unused_stream;
+  ScreenChannel channel(screen, unused_stream.writer(), true);
   PrinterChannel printer(port, channel);
   PrintState print(channel, printer);
   PromptKeys keys;
-  RunEnd end({screen, channel, printer, keys, true, true});
+  RunEnd end({screen, channel, printer, keys, true});
   print.statement(Destination::printer).print_item("x", Separator::semicolon);  // opens the printer
   screen.move_cursor(3, 1, 0);
 
@@ -186,10 +187,11 @@ TEST(RunEnd, OnTheConsoleAFailureClosesThePrinterThenPromptsForOneKey) {
 TEST(RunEnd, NoPromptWhenStandardInputIsRedirected) {
   TextScreen screen;
   RecordingPrinter port;
-  ScreenChannel channel(screen, nullptr);
+  CapturedStream unused_stream;
+  ScreenChannel channel(screen, unused_stream.writer(), true);
   PrinterChannel printer(port, channel);
   PromptKeys keys;
-  RunEnd end({screen, channel, printer, keys, false, true});
+  RunEnd end({screen, channel, printer, keys, false});
   end.report_failure(RunFailure(Failure::input_past_end, CallSite{}));
   EXPECT_EQ(0, keys.reads);
   EXPECT_EQ(0u, trimmed_row_text(screen, 2).find("Input past end of file in module CELLMAP"));

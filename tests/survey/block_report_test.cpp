@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/screen_channel.h"
+#include "support/captured_stream.h"
 #include "support/fake_memory.h"
 #include "support/recording_channel.h"
 #include "support/screen_text.h"
@@ -44,7 +45,8 @@ struct BlockReportTest : ::testing::Test {
   FakeMemory memory;
   SurveySettings settings;
   TextScreen screen;
-  ScreenChannel screen_channel{screen, nullptr};
+  CapturedStream unused_stream;
+  ScreenChannel screen_channel{screen, unused_stream.writer(), true};
   RecordingChannel printer;
   PrintState print{screen_channel, printer};
 };
@@ -145,7 +147,8 @@ TEST(BlockReportCopies, PrinterGetsTheScreensCharactersWithoutTheStatusLine) {
   EXPECT_NE(std::string::npos, printer.text.find("\nEND RAM BLOCK -A000:34  "));
 
   TextScreen screen;
-  ScreenChannel screen_channel(screen, nullptr);
+  CapturedStream unused_stream;
+  ScreenChannel screen_channel(screen, unused_stream.writer(), true);
   RecordingChannel paper;
   PrintState sweep_print(screen_channel, paper);
   BlockReport sweep_report(sweep_print, settings);

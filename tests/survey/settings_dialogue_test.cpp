@@ -29,11 +29,11 @@ struct Dialogue {
   ScriptedKeys keys;
   TextScreen screen;
   CapturedStream stream;
-  ScreenChannel channel{screen, &stream.writer()};
+  ScreenChannel channel{screen, stream.writer(), false};
   RecordingPrinter port;
   PrinterChannel printer{port, channel};
   PrintState print{channel, printer};
-  LineEntry entry{screen, channel, keys, false, false};
+  LineEntry entry{screen, channel, keys, false};
 };
 
 struct SettingsCase {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/screen_channel.h"
+#include "support/captured_stream.h"
 #include "support/fake_memory.h"
 #include "support/recording_channel.h"
 #include "support/screen_text.h"
@@ -38,7 +39,8 @@ struct SweepTest : ::testing::Test {
 
   FakeMemory memory;
   TextScreen screen;
-  ScreenChannel screen_channel{screen, nullptr};
+  CapturedStream unused_stream;
+  ScreenChannel screen_channel{screen, unused_stream.writer(), true};
   RecordingChannel printer;
   PrintState print{screen_channel, printer};
 };
