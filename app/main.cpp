@@ -12,7 +12,7 @@
 #include "app/usage.h"
 #include "console/console.h"
 #include "platform/machine/machine_loader.h"
-#include "platform/printer/printer_port.h"
+#include "platform/printer/lpt1_binding.h"
 #include "platform/session/process_start.h"
 #include "platform/session/terminal_session.h"
 #include "survey/run_driver.h"
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   try {
     const char* machine_setting = std::getenv("CELLMAP_MACHINE");
     machine.emplace(load_machine(machine_setting ? machine_setting : ""));
-    printer_port = make_printer_port(std::getenv("CELLMAP_LPT1"), std::getenv("CELLMAP_LPT1_TIMEOUT"));
+    printer_port = make_lpt1_port(std::getenv("CELLMAP_LPT1"), std::getenv("CELLMAP_LPT1_TIMEOUT"));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "cellmap: %s\n", error.what());
     return k_usage_status;

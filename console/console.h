@@ -7,7 +7,7 @@
 #include "console/text_screen.h"
 #include "platform/io/fd_writer.h"
 #include "platform/keys/key_source.h"
-#include "platform/printer/printer_device.h"
+#include "platform/printer/printer_port.h"
 
 /// Everything the program's text goes through: the text screen, the screen's print channel
 /// (the screen itself, or standard output when that is not the console), the printer, the

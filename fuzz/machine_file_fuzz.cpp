@@ -18,9 +18,11 @@
 #include "console/printer_channel.h"
 #include "console/screen_channel.h"
 #include "console/text_screen.h"
+#include "platform/io/fd_writer.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_error.h"
 #include "platform/machine/machine_file.h"
+#include "platform/printer/printer_port.h"
 #include "survey/block_report.h"
 #include "survey/sweep.h"
 

@@ -1,21 +1,23 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "platform/printer/printer_device.h"
 
-/// The binding of "LPT1", from the values of CELLMAP_LPT1 and CELLMAP_LPT1_TIMEOUT; either may
-/// be null or empty for its default, /dev/lp0 and 30 seconds. Opens nothing until open().
-///
-/// The binding is a path that must exist (a character device such as a printer or a terminal,
-/// a FIFO, or a regular file, which is appended to); `file:PATH`, a file appended to and
-/// created with mode 0644 when missing; or `|COMMAND`, run by /bin/sh with the printed bytes on
-/// its standard input. open() gives no device, and the reason, for a path that does not exist,
-/// cannot be opened or is of another kind, and for a command that cannot be started. The
-/// time-out is how long, in seconds, a byte may wait for a device that does not take it before
-/// the send fails as not_ready. Every text for standard error starts with "printer " and the
-/// binding.
-///
-/// Throws std::invalid_argument, with a message for the user, when the time-out is not a
-/// decimal number of seconds, or when a `|` is followed by no command.
-std::unique_ptr<PrinterPort> make_printer_port(const char* lpt1_setting,
-                                               const char* timeout_setting);
+/// What became of an open: the device, or why there is none.
+struct OpenOutcome {
+  std::unique_ptr<PrinterDevice> device;
+  /// Without a device, the text for standard error that names the binding and the reason.
+  std::string problem;
+};
+
+/// The printer port "LPT1": opens its device when the first byte is to be printed.
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  /// Opens the device. Without a device in the outcome it cannot be had ("Device unavailable").
+  /// The device tells `before_wait`, which must outlive it, before it waits.
+  virtual OpenOutcome open(PrinterWaitListener& before_wait) = 0;
+  /// The text for standard error on a failed send of the device: the binding and the reason.
+  virtual std::string send_problem(const SendOutcome& failed) const = 0;
+};

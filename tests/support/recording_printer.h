@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/printer/printer_device.h"
+#include "platform/printer/printer_port.h"
 
 /// A printer port whose device records what it is sent, and fails where a test says.
 class RecordingPrinter : public PrinterPort {

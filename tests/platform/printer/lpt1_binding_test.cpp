@@ -1,4 +1,4 @@
-#include "platform/printer/printer_port.h"
+#include "platform/printer/lpt1_binding.h"
 
 #include <fcntl.h>
 #include <linux/filter.h>
@@ -62,12 +62,12 @@ std::string drain(int fd) {
   return text;
 }
 
-class PrinterPortTest : public ::testing::Test {
+class Lpt1BindingTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ::signal(SIGPIPE, SIG_IGN); }
 
   std::unique_ptr<PrinterDevice> open_lpt1(const std::string& binding, const char* timeout = "0.2") {
-    return make_printer_port(binding.c_str(), timeout)->open(waits).device;
+    return make_lpt1_port(binding.c_str(), timeout)->open(waits).device;
   }
 
   CountingWaitListener waits;
@@ -76,7 +76,7 @@ class PrinterPortTest : public ::testing::Test {
   const fs::path& dir = folder.path();
 };
 
-TEST_F(PrinterPortTest, WhatCannotBeOpenedIsUnavailableAndSaysWhy) {
+TEST_F(Lpt1BindingTest, WhatCannotBeOpenedIsUnavailableAndSaysWhy) {
   ::mkfifo((dir / "fifo").c_str(), 0600);
   fs::create_directory(dir / "folder");
   const struct {
@@ -90,13 +90,13 @@ TEST_F(PrinterPortTest, WhatCannotBeOpenedIsUnavailableAndSaysWhy) {
   };
   for (const auto& [binding, reason] : cases) {
     SCOPED_TRACE(binding);
-    OpenOutcome opened = make_printer_port(binding.c_str(), nullptr)->open(waits);
+    OpenOutcome opened = make_lpt1_port(binding.c_str(), nullptr)->open(waits);
     EXPECT_EQ(nullptr, opened.device);
     EXPECT_EQ("printer " + binding + ": " + reason, opened.problem);
   }
 }
 
-TEST_F(PrinterPortTest, AFailedSendSaysWhy) {
+TEST_F(Lpt1BindingTest, AFailedSendSaysWhy) {
   const struct {
     const char* timeout;
     int error;
@@ -110,14 +110,14 @@ TEST_F(PrinterPortTest, AFailedSendSaysWhy) {
   };
   for (const auto& [timeout, error, reason] : cases) {
     SCOPED_TRACE(reason);
-    auto port = make_printer_port("/dev/lp9", timeout);
+    auto port = make_lpt1_port("/dev/lp9", timeout);
     EXPECT_EQ("printer /dev/lp9: " + reason, port->send_problem({0, true, PrinterFault::unclassified, error}));
   }
 }
 
-TEST_F(PrinterPortTest, NothingIsOpenedOrStartedBeforeOpen) {
-  auto file = make_printer_port(("file:" + (dir / "out").string()).c_str(), nullptr);
-  auto command = make_printer_port(("|touch " + (dir / "started").string()).c_str(), nullptr);
+TEST_F(Lpt1BindingTest, NothingIsOpenedOrStartedBeforeOpen) {
+  auto file = make_lpt1_port(("file:" + (dir / "out").string()).c_str(), nullptr);
+  auto command = make_lpt1_port(("|touch " + (dir / "started").string()).c_str(), nullptr);
   EXPECT_FALSE(fs::exists(dir / "out"));
   EXPECT_NE(nullptr, file->open(waits).device);
   EXPECT_TRUE(fs::exists(dir / "out"));
@@ -125,7 +125,7 @@ TEST_F(PrinterPortTest, NothingIsOpenedOrStartedBeforeOpen) {
   EXPECT_TRUE(fs::exists(dir / "started"));
 }
 
-TEST_F(PrinterPortTest, AFullDeviceIsOutOfPaper) {
+TEST_F(Lpt1BindingTest, AFullDeviceIsOutOfPaper) {
   auto device = open_lpt1("/dev/full");
   ASSERT_NE(nullptr, device);
   SendOutcome outcome = send(*device, "abc");
@@ -134,7 +134,7 @@ TEST_F(PrinterPortTest, AFullDeviceIsOutOfPaper) {
   EXPECT_EQ(0u, outcome.taken);
 }
 
-TEST_F(PrinterPortTest, ATerminalGetsRawOutputUntilClosedAndTimesOutWhenNotRead) {
+TEST_F(Lpt1BindingTest, ATerminalGetsRawOutputUntilClosedAndTimesOutWhenNotRead) {
   PtyPair pty;
   std::string terminal = ::ptsname(pty.master);
   termios settings{};
@@ -160,7 +160,7 @@ TEST_F(PrinterPortTest, ATerminalGetsRawOutputUntilClosedAndTimesOutWhenNotRead)
   EXPECT_NE(0u, settings.c_oflag & OPOST);
 }
 
-TEST_F(PrinterPortTest, AFifoWithAReaderGetsTheBytes) {
+TEST_F(Lpt1BindingTest, AFifoWithAReaderGetsTheBytes) {
   fs::path fifo = dir / "fifo";
   ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
   int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
@@ -173,7 +173,7 @@ TEST_F(PrinterPortTest, AFifoWithAReaderGetsTheBytes) {
   ::close(reader);
 }
 
-TEST_F(PrinterPortTest, ACommandReceivesEveryByte) {
+TEST_F(Lpt1BindingTest, ACommandReceivesEveryByte) {
   fs::path out = dir / "out";
   auto device = open_lpt1("|cat > '" + out.string() + "'", "5");
   ASSERT_NE(nullptr, device);
@@ -185,7 +185,7 @@ TEST_F(PrinterPortTest, ACommandReceivesEveryByte) {
   EXPECT_EQ(bytes, read_file(out));
 }
 
-TEST_F(PrinterPortTest, ACommandThatEndsEarlyFailsTheSend) {
+TEST_F(Lpt1BindingTest, ACommandThatEndsEarlyFailsTheSend) {
   auto device = open_lpt1("|true", "5");
   ASSERT_NE(nullptr, device);
   SendOutcome outcome = send(*device, std::string(1 << 20, 'x'));
@@ -194,7 +194,7 @@ TEST_F(PrinterPortTest, ACommandThatEndsEarlyFailsTheSend) {
   EXPECT_EQ("", device->close().problem);
 }
 
-TEST_F(PrinterPortTest, AFailingCommandIsReportedByClose) {
+TEST_F(Lpt1BindingTest, AFailingCommandIsReportedByClose) {
   struct {
     const char* command;
     const char* text;
@@ -211,7 +211,7 @@ TEST_F(PrinterPortTest, AFailingCommandIsReportedByClose) {
   }
 }
 
-TEST_F(PrinterPortTest, ACommandStillRunningAtCloseIsEndedWithAllItStarted) {
+TEST_F(Lpt1BindingTest, ACommandStillRunningAtCloseIsEndedWithAllItStarted) {
   for (bool from_signal_handler : {false, true}) {
     SCOPED_TRACE(from_signal_handler ? "signal handler's close" : "close");
     const fs::path pids = dir / ("pids" + std::to_string(from_signal_handler));
@@ -242,7 +242,7 @@ TEST_F(PrinterPortTest, ACommandStillRunningAtCloseIsEndedWithAllItStarted) {
 template <typename Test>
 void in_child(Test test);
 
-TEST_F(PrinterPortTest, ACommandStartsWithDefaultSignalsNoneHeldBackInAGroupOfItsOwn) {
+TEST_F(Lpt1BindingTest, ACommandStartsWithDefaultSignalsNoneHeldBackInAGroupOfItsOwn) {
   const fs::path out = dir / "out";
   in_child([&] {
     ::signal(SIGINT, SIG_IGN);
@@ -266,7 +266,7 @@ TEST_F(PrinterPortTest, ACommandStartsWithDefaultSignalsNoneHeldBackInAGroupOfIt
   EXPECT_EQ(shell, group);
 }
 
-TEST_F(PrinterPortTest, AFileBindingCreatesTheFileAndAppends) {
+TEST_F(Lpt1BindingTest, AFileBindingCreatesTheFileAndAppends) {
   fs::path out = dir / "out.prn";
   mode_t before = ::umask(022);
   auto device = open_lpt1("file:" + out.string());
@@ -288,7 +288,7 @@ TEST_F(PrinterPortTest, AFileBindingCreatesTheFileAndAppends) {
   EXPECT_GE(64 * 1024 + 4096, info.st_blocks * 512);
 }
 
-TEST_F(PrinterPortTest, AnExistingFileIsAppendedToInSmallAndLargeSends) {
+TEST_F(Lpt1BindingTest, AnExistingFileIsAppendedToInSmallAndLargeSends) {
   fs::path out = dir / "out.prn";
   write_file(out, "kept\n");
   auto device = open_lpt1(out.string());
@@ -305,7 +305,7 @@ TEST_F(PrinterPortTest, AnExistingFileIsAppendedToInSmallAndLargeSends) {
   EXPECT_EQ(expected, read_file(out));
 }
 
-TEST_F(PrinterPortTest, ASignalHandlerCloseWritesWhatTheFileHasTaken) {
+TEST_F(Lpt1BindingTest, ASignalHandlerCloseWritesWhatTheFileHasTaken) {
   fs::path out = dir / "out.prn";
   auto device = open_lpt1("file:" + out.string());
   ASSERT_NE(nullptr, device);
@@ -326,7 +326,7 @@ void in_child(Test test) {
   EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
-TEST_F(PrinterPortTest, AFileSizeLimitFailsAtTheFirstByteBeyondIt) {
+TEST_F(Lpt1BindingTest, AFileSizeLimitFailsAtTheFirstByteBeyondIt) {
   fs::path out = dir / "out.prn";
   in_child([&] {
     ::signal(SIGXFSZ, SIG_IGN);
@@ -361,7 +361,7 @@ bool forbid_truncation() {
 
 // Another writer may append to the file at any moment, between any two calls: only a printer
 // that never shortens the file keeps what was appended. Reserved space stays reserved.
-TEST_F(PrinterPortTest, AFileIsNeverShortenedSoWhatOthersAppendIsKept) {
+TEST_F(Lpt1BindingTest, AFileIsNeverShortenedSoWhatOthersAppendIsKept) {
   fs::path out = dir / "shared.prn";
   write_file(out, "kept\n");
   in_child([&] {
@@ -383,7 +383,7 @@ int fill_small_disk(const fs::path& mount_point) {
     return 77;
   fs::path out = mount_point / "out.prn";
   CountingWaitListener waits;
-  auto device = make_printer_port(("file:" + out.string()).c_str(), "0.2")->open(waits).device;
+  auto device = make_lpt1_port(("file:" + out.string()).c_str(), "0.2")->open(waits).device;
   if (!device) return 1;
   std::string line = std::string(98, 'x') + "\r\n";
   std::string taken;
@@ -400,7 +400,7 @@ int fill_small_disk(const fs::path& mount_point) {
   return 0;
 }
 
-TEST_F(PrinterPortTest, AFullDiskFailsAtTheFirstByteThatDoesNotFit) {
+TEST_F(Lpt1BindingTest, AFullDiskFailsAtTheFirstByteThatDoesNotFit) {
   fs::path mount_point = dir / "disk";
   fs::create_directory(mount_point);
   in_child([&] { return fill_small_disk(mount_point); });
@@ -409,12 +409,12 @@ TEST_F(PrinterPortTest, AFullDiskFailsAtTheFirstByteThatDoesNotFit) {
 TEST(PrinterTimeout, AcceptsOnlyADecimalNumberOfSeconds) {
   for (const char* good : {"30", "0.2", "5.", ".5", "0", "99999999999999999999"}) {
     SCOPED_TRACE(good);
-    EXPECT_NO_THROW(make_printer_port(nullptr, good));
+    EXPECT_NO_THROW(make_lpt1_port(nullptr, good));
   }
   for (const char* bad : {"abc", "-1", "+1", "1e3", "1.2.3", ".", " 5", "5 ", "0x10", "inf"}) {
     SCOPED_TRACE(bad);
     try {
-      make_printer_port(nullptr, bad);
+      make_lpt1_port(nullptr, bad);
       ADD_FAILURE() << "accepted";
     } catch (const std::invalid_argument& error) {
       EXPECT_EQ("CELLMAP_LPT1_TIMEOUT must be a decimal number of seconds, such as 30 or 0.5, "

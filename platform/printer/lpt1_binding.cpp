@@ -1,4 +1,4 @@
-#include "platform/printer/printer_port.h"
+#include "platform/printer/lpt1_binding.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,8 +123,7 @@ class Lpt1Port final : public PrinterPort {
 bool is_set(const char* setting) noexcept { return setting != nullptr && *setting != '\0'; }
 }  // namespace
 
-std::unique_ptr<PrinterPort> make_printer_port(const char* lpt1_setting,
-                                               const char* timeout_setting) {
+std::unique_ptr<PrinterPort> make_lpt1_port(const char* lpt1_setting, const char* timeout_setting) {
   auto timeout = is_set(timeout_setting) ? parse_timeout(timeout_setting) : k_default_timeout;
   std::string binding(is_set(lpt1_setting) ? lpt1_setting : k_default_binding);
   // The shell would run nothing and take nothing: every printout would be lost.
