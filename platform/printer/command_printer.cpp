@@ -10,6 +10,7 @@
 
 #include "platform/io/unique_fd.h"
 #include "platform/printer/child_process.h"
+#include "platform/printer/printer_fault.h"
 #include "platform/printer/timed_write.h"
 
 namespace {

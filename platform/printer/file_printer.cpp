@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "platform/io/signals_held.h"
+#include "platform/printer/printer_fault.h"
 #include "platform/printer/timed_write.h"
 
 namespace {

@@ -6,15 +6,6 @@
 
 #include "platform/printer/printer_fault.h"
 
-/// What became of a send: how many bytes the device took, in order, and whether it then failed.
-struct SendOutcome {
-  std::size_t taken = 0;
-  bool failed = false;
-  PrinterFault fault = PrinterFault::unclassified;
-  /// Why it failed: the system's errno, ETIMEDOUT past the time-out, 0 for no reason given.
-  int error = 0;
-};
-
 /// What closing a device showed: nothing, or a failure that no send could report.
 struct CloseOutcome {
   /// A text is a failure of the class `other_fault` unless a class is given.

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/printer/timed_write.h"
+
 PrinterFault printer_fault_from_errno(int error) noexcept {
   switch (error) {
     case 0: return PrinterFault::unclassified;
@@ -22,4 +24,9 @@ PrinterFault printer_fault_from_errno(int error) noexcept {
     case ETIMEDOUT: return PrinterFault::not_ready;
     default: return PrinterFault::other_fault;
   }
+}
+
+SendOutcome send_outcome(const WriteResult& result) noexcept {
+  if (result.complete) return {result.written, false, PrinterFault::unclassified, 0};
+  return {result.written, true, printer_fault_from_errno(result.error), result.error};
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/printer/printer_fault.h"
 #include "platform/printer/timed_write.h"
 
 namespace {

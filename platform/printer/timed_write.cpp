@@ -64,8 +64,3 @@ WriteResult write_with_timeout(int fd, std::span<const std::uint8_t> bytes,
   result.complete = true;
   return result;
 }
-
-SendOutcome send_outcome(const WriteResult& result) noexcept {
-  if (result.complete) return {result.written, false, PrinterFault::unclassified, 0};
-  return {result.written, true, printer_fault_from_errno(result.error), result.error};
-}

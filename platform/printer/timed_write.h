@@ -22,6 +22,3 @@ struct WriteResult {
 WriteResult write_with_timeout(int fd, std::span<const std::uint8_t> bytes,
                                std::chrono::milliseconds timeout,
                                PrinterWaitListener* before_wait = nullptr);
-
-/// The outcome of a send that was one write.
-SendOutcome send_outcome(const WriteResult& result) noexcept;
