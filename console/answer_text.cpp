@@ -1,7 +1,4 @@
-#include "console/text_operations.h"
-
-#include <charconv>
-#include <iterator>
+#include "console/answer_text.h"
 
 std::string_view trim_leading(std::string_view text) noexcept {
   auto first = text.find_first_not_of(' ');
@@ -19,12 +16,4 @@ std::string to_upper(std::string_view text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
   }
   return upper;
-}
-
-std::string decimal_text(std::int32_t n) {
-  char text[11];  // sign and the ten digits of 2147483648
-  text[0] = n < 0 ? '-' : ' ';
-  auto bits = static_cast<std::uint32_t>(n);
-  auto end = std::to_chars(text + 1, std::end(text), n < 0 ? 0u - bits : bits).ptr;
-  return std::string(text, end);
 }

@@ -1,8 +1,7 @@
-#include "console/text_operations.h"
+#include "console/answer_text.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 
 namespace {
@@ -28,15 +27,6 @@ TEST(ToUpper, ChangesOnlyAToZ) {
     char expected = byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 32) : c;
     EXPECT_EQ(std::string(1, expected), to_upper(std::string(1, c))) << byte;
   }
-}
-
-TEST(DecimalText, WritesASignByteAndTheDigits) {
-  EXPECT_EQ(" 0", decimal_text(0));
-  EXPECT_EQ("-1", decimal_text(-1));
-  EXPECT_EQ(" 7", decimal_text(7));
-  EXPECT_EQ(" 40960", decimal_text(40960));
-  EXPECT_EQ(" 2147483647", decimal_text(INT32_MAX));
-  EXPECT_EQ("-2147483648", decimal_text(INT32_MIN));
 }
 
 }  // namespace
