@@ -21,7 +21,7 @@ struct ProbedByte {
 /// Tests one byte: writes 0x55 and 0xAA, reading each back, then puts the old value back
 /// (always, once, without reading it back). The address is looked up once, not six times.
 template <MemoryWindow Window>
-ProbedByte probe_byte(Window& memory, std::uint16_t segment, std::uint16_t offset) {
+inline ProbedByte probe_byte(Window& memory, std::uint16_t segment, std::uint16_t offset) {
   const auto byte = memory.place(segment, offset);
   ProbedByte probed{};
   probed.old_value = byte.read();
