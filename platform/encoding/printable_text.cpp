@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/encoding/hex_digits.h"
 #include "platform/encoding/utf8.h"
 
 namespace {
@@ -10,8 +11,7 @@ void append_escaped(std::string& text, std::string_view bytes) {
   for (const char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
     text += "\\x";
-    text += "0123456789ABCDEF"[byte >> 4];
-    text += "0123456789ABCDEF"[byte & 0xF];
+    text += HexDigits(byte, 2).view();
   }
 }
 

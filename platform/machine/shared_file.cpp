@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "platform/encoding/hex_digits.h"
 
 SharedFile::SharedFile(const std::filesystem::path& path, std::uint64_t offset, std::size_t length,
                        MachineLine where, std::atomic<bool>& lost)
@@ -29,11 +30,9 @@ SharedFile::SharedFile(const std::filesystem::path& path, std::uint64_t offset, 
   // Checked here: a mapping past the end of the file would fault on the first access.
   const auto file_size = static_cast<std::uint64_t>(status.st_size);
   if (file_size < offset || file_size - offset < length) {
-    char position[24];
-    std::snprintf(position, sizeof position, "%llX", static_cast<unsigned long long>(offset));
     throw MachineError(where, name + " holds " + std::to_string(file_size) +
                                   " bytes, too few for " + std::to_string(length) +
-                                  " bytes from offset " + position);
+                                  " bytes from offset " + std::string(HexDigits(offset)));
   }
   const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
   const std::uint64_t start = offset - offset % page;

@@ -1,9 +1,10 @@
 #include "platform/terminal/terminfo_database.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include "platform/encoding/hex_digits.h"
 
 namespace {
 
@@ -50,10 +51,11 @@ std::optional<TerminfoEntry> find_terminfo_entry(std::string_view name,
                                                  const std::vector<std::string>& directories) {
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
     return std::nullopt;
-  char hex_initial[3];
-  std::snprintf(hex_initial, sizeof hex_initial, "%02x", static_cast<unsigned char>(name.front()));
+  // An entry is filed under its first letter, or under that letter's code in two lower-case
+  // hexadecimal digits.
+  const HexDigits hex_initial(static_cast<unsigned char>(name.front()), 2, LetterCase::lower);
   for (const std::string& directory : directories) {
-    for (const std::string_view initial : {name.substr(0, 1), std::string_view(hex_initial)}) {
+    for (const std::string_view initial : {name.substr(0, 1), hex_initial.view()}) {
       const std::filesystem::path path = std::filesystem::path(directory) / initial / name;
       if (const auto bytes = read_entry_file(path))
         if (auto entry = TerminfoEntry::parse(*bytes)) return entry;
