@@ -4,10 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
-namespace {
-
-KeyEvent stream_key(std::uint8_t byte) {
+std::optional<KeyEvent> redirected_key(std::uint8_t byte, bool after_carriage_return) noexcept {
   switch (byte) {
     case 3:
     case 8:
@@ -15,12 +14,13 @@ KeyEvent stream_key(std::uint8_t byte) {
     case 13:
     case 27:
     case 254: return KeyEvent::of_byte(byte);
+    case 10:
+      if (after_carriage_return) return std::nullopt;
+      return KeyEvent::of_byte(13);
     case 0: return KeyEvent::of_literal(254);
     default: return KeyEvent::of_literal(byte);
   }
 }
-
-}  // namespace
 
 StreamKeySource::StreamKeySource(int fd) : fd_(fd) {}
 
@@ -28,10 +28,8 @@ std::optional<KeyEvent> StreamKeySource::next_key() {
   for (;;) {
     if (next_ == size_ && !fill()) return std::nullopt;
     const std::uint8_t byte = buffer_[next_++];
-    const bool follows_carriage_return = after_carriage_return_;
-    after_carriage_return_ = byte == 13;
-    if (byte != 10) return stream_key(byte);
-    if (!follows_carriage_return) return KeyEvent::of_byte(13);
+    const bool after_carriage_return = std::exchange(after_carriage_return_, byte == 13);
+    if (std::optional<KeyEvent> key = redirected_key(byte, after_carriage_return)) return key;
   }
 }
 
