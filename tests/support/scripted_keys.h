@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,7 +20,8 @@
 /// PgDn BackTab F1..F12 Nothing; `<^X>` is Ctrl+X (a control byte), `<#N>` the byte N,
 /// `<L#N>` the literal byte N, `<A-x>` Alt with the character x. Keys inside `[...]` are typed
 /// ahead: every one but the first is already waiting when the one before it has been acted on.
-/// Outside brackets no key is waiting until it is asked for.
+/// Outside brackets no key is waiting until it is asked for. It counts the keys asked for and
+/// the discards, and runs `before_each_key`, if set, as each key is asked for.
 class ScriptedKeys final : public KeySource {
  public:
   explicit ScriptedKeys(std::string_view script = "") { add(script); }
@@ -71,13 +73,20 @@ class ScriptedKeys final : public KeySource {
   }
 
   std::optional<KeyEvent> next_key() override {
+    ++reads;
+    if (before_each_key) before_each_key();
     if (next_ == keys_.size()) return std::nullopt;
     return keys_[next_++].key;
   }
   bool key_waiting() override { return next_ < keys_.size() && keys_[next_].waiting; }
   void discard_type_ahead() override {
+    ++discards;
     while (key_waiting()) ++next_;
   }
+
+  int reads = 0;
+  int discards = 0;
+  std::function<void()> before_each_key;
 
  private:
   struct Scripted {

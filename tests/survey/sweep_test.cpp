@@ -5,10 +5,8 @@
 #include <tuple>
 #include <vector>
 
-#include "console/screen_channel.h"
-#include "support/captured_stream.h"
+#include "support/fake_console.h"
 #include "support/fake_memory.h"
-#include "support/recording_channel.h"
 #include "support/screen_text.h"
 
 namespace {
@@ -38,11 +36,9 @@ struct SweepTest : ::testing::Test {
   }
 
   FakeMemory memory;
-  TextScreen screen;
-  CapturedStream unused_stream;
-  ScreenChannel screen_channel{screen, unused_stream.writer(), true};
-  RecordingChannel printer;
-  PrintState print{screen_channel, printer};
+  FakeConsole fake;
+  TextScreen& screen = fake.screen();
+  PrintState& print = fake.print();
 };
 
 struct CoverageCase {
