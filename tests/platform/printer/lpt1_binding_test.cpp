@@ -24,7 +24,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "support/process_end.h"
+#include "support/process_runner.h"
 #include "support/pty_pair.h"
 #include "support/recording_printer.h"
 #include "support/temp_folder.h"
@@ -32,10 +32,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 /// Every byte value, several times over: more than a pipe or a terminal holds.
 std::string every_byte(int times) {
