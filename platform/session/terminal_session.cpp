@@ -58,7 +58,7 @@ Display* TerminalSession::show(const ScreenView& view) {
 }
 
 RunSignals::Attachment TerminalSession::on_fatal_signal(RunSignals::LastAction action,
-                                                      void* context) {
+                                                       void* context) {
   return signals_.attach_last_action(action, context);
 }
 
