@@ -14,7 +14,7 @@
 /// print statements over both, line entry, and the end of the run.
 class Console {
  public:
-  /// What the run found at its start, and the devices behind the console. None may be null.
+  /// What the run found at its start, and the devices behind the console; no pointer may be null.
   struct Devices {
     bool stdin_is_console = false;
     bool stdout_is_console = false;
