@@ -53,7 +53,9 @@ class FuzzFolder {
 /// A printer that takes every byte and keeps none.
 class DiscardingPrinter final : public PrinterPort {
   struct Device final : PrinterDevice {
-    SendOutcome send(std::span<const std::uint8_t> bytes) override { return {.taken = bytes.size()}; }
+    SendOutcome send(std::span<const std::uint8_t> bytes) override {
+      return {bytes.size(), false, {}};
+    }
     CloseOutcome close() override { return {}; }
     void close_from_signal_handler() noexcept override {}
   };
