@@ -11,10 +11,10 @@
 
 #include "app/usage.h"
 #include "console/console.h"
-#include "platform/console_session.h"
-#include "platform/machine_loader.h"
-#include "platform/printer_port.h"
-#include "platform/process_start.h"
+#include "platform/machine/machine_loader.h"
+#include "platform/printer/lpt1_binding.h"
+#include "platform/session/process_start.h"
+#include "platform/session/terminal_session.h"
 #include "survey/run_driver.h"
 
 namespace {
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   try {
     const char* machine_setting = std::getenv("CELLMAP_MACHINE");
     machine.emplace(load_machine(machine_setting ? machine_setting : ""));
-    printer_port = make_printer_port(std::getenv("CELLMAP_LPT1"), std::getenv("CELLMAP_LPT1_TIMEOUT"));
+    printer_port = make_lpt1_port(std::getenv("CELLMAP_LPT1"), std::getenv("CELLMAP_LPT1_TIMEOUT"));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "cellmap: %s\n", error.what());
     return k_usage_status;
@@ -62,10 +62,10 @@ int main(int argc, char** argv) {
 
   RunOutcome outcome;
   try {
-    ConsoleSession session;
-    Console console({.stdin_is_console = session.stdin_is_terminal(),
-                     .stdout_is_console = session.stdout_is_terminal(),
-                     .stdout_stream = session.stdout_stream(),
+    TerminalSession session;
+    Console console({.stdin_is_console = session.stdin_is_console(),
+                     .stdout_is_console = session.stdout_is_console(),
+                     .stdout_stream = &session.stdout_stream(),
                      .keys = &session.keys(),
                      .printer_port = printer_port.get()});
     console.screen().attach(session.show(console.screen()));

@@ -6,22 +6,20 @@
 //   W4  W2 with the printout to a file, against W2
 //   memory: the peak resident size of W2
 // Outputs are checked against stored checksums, so a speed-up cannot change a byte.
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
+#include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/process_runner.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -31,44 +29,14 @@ constexpr int k_pairs = 5;
 struct Run {
   double seconds = 0;
   long peak_kib = 0;
-  int status = -1;
 };
 
 /// Runs argv with standard input and output redirected to files; returns its time and peak RSS.
 Run run(const std::vector<std::string>& argv, const std::string& in_path, const std::string& out_path,
         const std::map<std::string, std::string>& environment = {}) {
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open(in_path.c_str(), O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(out, 1);
-    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  Run result;
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.peak_kib = usage.ru_maxrss;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-std::string command_output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
+  const auto start = std::chrono::steady_clock::now();
+  const FileRunResult ended = run_with_files(argv, in_path, out_path, environment);
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), ended.peak_kib};
 }
 
 struct TerminalRun {
@@ -113,17 +81,6 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 /// FNV-1a over the file: enough to see that a change moved a byte.
 std::string checksum(const std::string& path) {
   std::uint64_t hash = 1469598103934665603ull;
@@ -159,8 +116,8 @@ std::string times(double ratio) {
 
 int main(int argc, char** argv) {
   std::string expected_path = argc > 1 ? argv[1] : "";
-  char folder_template[] = "/tmp/cellmap-bench-XXXXXX";
-  std::string folder = mkdtemp(folder_template);
+  const TempFolder temp_folder("cellmap-bench");
+  const std::string folder = temp_folder.path().string();
   const std::string defaults = folder + "/defaults.in", longest = folder + "/longest.in",
                     longest_printed = folder + "/longest-printed.in";
   write_file(defaults, "\n\n\n\n\n\n");
@@ -233,6 +190,5 @@ int main(int argc, char** argv) {
     sums_match = sums_match && known;
     std::printf("  %s%s\n", line.c_str(), known ? "" : "  CHANGED");
   }
-  std::system(("rm -rf " + folder).c_str());
   return table.all_met && sums_match ? 0 : 1;
 }

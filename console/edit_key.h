@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/key_event.h"
+#include "platform/keys/key_event.h"
 
 /// What a key does to the line being typed.
 enum class EditKey : std::uint8_t {

@@ -7,7 +7,7 @@
 
 #include "console/edit_key.h"
 #include "console/text_screen.h"
-#include "platform/key_event.h"
+#include "platform/keys/key_event.h"
 
 /// One line being typed, fed one key at a time: its bytes (at most 255), the editing position,
 /// insert mode and the group of typed bytes not yet put in. Every change is echoed on the text

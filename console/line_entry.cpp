@@ -10,7 +10,7 @@ std::string LineEntry::read_line(CallSite site) {
   for (;;) {
     if (editor.has_typed_group() && !keys_.key_waiting()) editor.put_group_in();
     // Whoever reads a redirected standard output sees the prompt before the key is awaited.
-    if (FdWriter* stream = channel_.stream()) stream->flush();
+    if (!channel_.stdout_is_console()) channel_.stream().flush();
     if (echo) {
       screen_.show_entry_cursor(editor.insert_mode());
       screen_.present();
@@ -20,7 +20,7 @@ std::string LineEntry::read_line(CallSite site) {
     if (!key) throw RunFailure(Failure::input_past_end, site);
     LineEditor::Step step = editor.feed(*key);
     if (step == LineEditor::Step::break_key) {
-      if (channel_.is_stream()) channel_.put_text(editor.entry(), site);
+      if (!channel_.stdout_is_console()) channel_.put_text(editor.entry(), site);
       throw BreakKey{};
     }
     if (step == LineEditor::Step::done) break;
@@ -29,7 +29,7 @@ std::string LineEntry::read_line(CallSite site) {
     screen_.restore_cursor();
     screen_.end_line();
   }
-  if (channel_.is_stream()) {
+  if (!channel_.stdout_is_console()) {
     channel_.put_text(editor.entry(), site);
     channel_.end_line(site);
   }

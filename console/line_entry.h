@@ -4,7 +4,7 @@
 #include "console/call_site.h"
 #include "console/screen_channel.h"
 #include "console/text_screen.h"
-#include "platform/key_source.h"
+#include "platform/keys/key_source.h"
 
 /// The keyboard line editor that takes every answer of the dialogue. The line is typed and
 /// edited on the text screen right after a prompt, or read from a redirected standard input.
@@ -12,12 +12,11 @@ class LineEntry {
  public:
   /// `channel` is the screen's print channel: where the finished line goes when standard
   /// output is not the console, and where the bell sounds.
-  LineEntry(TextScreen& screen, ScreenChannel& channel, KeySource& keys, bool stdin_is_console,
-            bool stdout_is_console) noexcept
+  LineEntry(TextScreen& screen, ScreenChannel& channel, KeySource& keys, bool stdin_is_console) noexcept
       : screen_(screen),
         channel_(channel),
         keys_(keys),
-        shown_on_screen_(stdin_is_console || stdout_is_console) {}
+        shown_on_screen_(stdin_is_console || channel.stdout_is_console()) {}
 
   /// Reads one line of at most 255 bytes, ends it with a line end and returns it without one.
   /// Raises "Input past end of file" (62) at `site` when the keys end before Enter; the bytes

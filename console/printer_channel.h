@@ -10,7 +10,7 @@
 
 #include "console/output_channel.h"
 #include "console/run_failure.h"
-#include "platform/printer_device.h"
+#include "platform/printer/printer_port.h"
 
 /// The printer "LPT1" as a print destination. It keeps the printed line's column itself, ends
 /// a line by itself right after its 80th printable byte, follows every carriage return with a

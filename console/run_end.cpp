@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "console/printer_channel.h"
+#include "platform/encoding/hex_digits.h"
 
 namespace {
 
@@ -14,11 +15,8 @@ constexpr std::string_view k_break_text = "*Break*";
 constexpr std::string_view k_key_prompt = "Hit any key to return to system";
 // A key pressed as the failure appears must not dismiss the prompt unread.
 constexpr auto k_prompt_pause = std::chrono::milliseconds(200);
-
-/// Four upper-case hexadecimal digits with leading zeros.
-void append_hex4(std::string& text, std::uint16_t value) {
-  for (int shift = 12; shift >= 0; shift -= 4) text += "0123456789ABCDEF"[(value >> shift) & 0xF];
-}
+// The site's segment and offset: four upper-case digits each, with leading zeros.
+constexpr unsigned k_site_digits = 4;
 
 }  // namespace
 
@@ -27,9 +25,9 @@ RunOutcome RunEnd::report_failure(const RunFailure& failure) {
   line += " in module ";
   line += k_module_field;
   line += " at address ";
-  append_hex4(line, failure.site().segment());
+  line += HexDigits(failure.site().segment(), k_site_digits).view();
   line += ':';
-  append_hex4(line, failure.site().offset());
+  line += HexDigits(failure.site().offset(), k_site_digits).view();
   direct_line_end();
   write_direct(line);
   direct_line_end();
@@ -51,12 +49,13 @@ RunOutcome RunEnd::finish_run(int exit_status) {
     // the printout is lost, which a run that has not failed otherwise must not report as success.
     if (outcome.exit_status == 0) outcome.exit_status = static_cast<int>(problem->failure);
   }
-  if (exit_status != 0 && parts_.stdin_is_console && parts_.stdout_is_console) prompt_for_key();
+  if (exit_status != 0 && parts_.stdin_is_console && parts_.screen_channel.stdout_is_console()) prompt_for_key();
   parts_.screen.finish();
   parts_.screen.present();
-  if (FdWriter* stream = parts_.screen_channel.stream()) {
-    stream->flush();
-    if (int error = stream->error(); error != 0) {
+  if (!parts_.screen_channel.stdout_is_console()) {
+    FdWriter& stream = parts_.screen_channel.stream();
+    stream.flush();
+    if (int error = stream.error(); error != 0) {
       outcome.problems.push_back(std::string("standard output: ") + std::strerror(error));
       if (outcome.exit_status == 0) outcome.exit_status = 1;
     }

@@ -5,7 +5,7 @@
 #include "console/run_failure.h"
 #include "console/screen_channel.h"
 #include "console/text_screen.h"
-#include "platform/key_source.h"
+#include "platform/keys/key_source.h"
 
 class PrinterChannel;
 
@@ -32,7 +32,6 @@ class RunEnd {
     PrinterChannel& printer;
     KeySource& keys;
     bool stdin_is_console;
-    bool stdout_is_console;
   };
 
   explicit RunEnd(const Parts& parts) noexcept : parts_(parts) {}

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "console/call_site.h"
-#include "platform/display.h"
-#include "platform/screen_view.h"
+#include "platform/terminal/display.h"
+#include "platform/terminal/screen_view.h"
 
 /// The cursor's place: row 1..25, column 1..81, where 81 means the last byte went into column 80
 /// and the move to the next row is still pending.
@@ -28,8 +28,9 @@ class TextScreen final : public ScreenView {
   explicit TextScreen(Display* display = nullptr) noexcept;
   void attach(Display* display) noexcept { display_ = display; }
 
-  // Set-up. A TextScreen is always an 80-column colour text screen, so the first two change
-  // nothing.
+  // Set-up. The run's start selects the colour text mode and 80 columns, as a program must on a
+  // screen that may be in another mode; a TextScreen is always an 80-column colour text
+  // screen, so these two change nothing.
   void select_text_mode() noexcept {}
   void set_columns(int) noexcept {}
   /// Sets the attribute of what is written from now on. Raises "Illegal function call" for a

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/key_decoder.h"
+#include "platform/keys/key_decoder.h"
 
 namespace {
 

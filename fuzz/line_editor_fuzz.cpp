@@ -12,7 +12,7 @@
 #include <span>
 
 #include "console/line_editor.h"
-#include "platform/key_decoder.h"
+#include "platform/keys/key_decoder.h"
 
 namespace {
 

@@ -18,9 +18,11 @@
 #include "console/printer_channel.h"
 #include "console/screen_channel.h"
 #include "console/text_screen.h"
-#include "platform/machine.h"
-#include "platform/machine_error.h"
-#include "platform/machine_file.h"
+#include "platform/io/fd_writer.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/machine_error.h"
+#include "platform/machine/machine_file.h"
+#include "platform/printer/printer_port.h"
 #include "survey/block_report.h"
 #include "survey/sweep.h"
 
@@ -82,7 +84,10 @@ void sweep_and_report(Machine& machine, const MachineDescription& description) {
   settings.show_rom_data = 1;
   settings.printout = 1;
   TextScreen screen;
-  ScreenChannel screen_channel(screen, nullptr);
+  // Standard output is the console: the report goes to the screen, and the stream is never
+  // written.
+  FdWriter unused_stream(-1);
+  ScreenChannel screen_channel(screen, unused_stream, true);
   DiscardingPrinter port;
   PrinterChannel printer(port, screen_channel);
   PrintState print(screen_channel, printer);

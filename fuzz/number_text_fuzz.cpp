@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/answer_text.h"
 #include "console/number_text.h"
 #include "console/run_failure.h"
-#include "console/text_operations.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal_capabilities.h"
-#include "platform/terminfo_entry.h"
-#include "platform/terminfo_parameters.h"
+#include "platform/terminal/terminal_capabilities.h"
+#include "platform/terminal/terminfo_entry.h"
+#include "platform/terminal/terminfo_parameters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -28,7 +28,7 @@ void BlockReport::report_boundary(std::int32_t segment, std::int32_t offset, std
 }
 
 void BlockReport::report_dump(std::int32_t old_value) {
-  const HexText value = hex_text(old_value);
+  const HexDigits value = hex_text(old_value);
   for (Destination to : destinations_)
     print_.statement(to).use_template(k_dump_layout).print_item(value, Separator::semicolon);
 }

@@ -17,7 +17,7 @@ void show_introduction(Console& console);
 /// whichever way it comes. A failure or the break key anywhere ends the run here and nowhere
 /// else. The window's type is a parameter so that the sweep's byte accesses are resolved at
 /// compile time.
-template <class Window>
+template <MemoryWindow Window>
 RunOutcome run_cellmap(Console& console, Window& memory) {
   try {
     show_introduction(console);

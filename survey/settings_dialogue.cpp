@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "console/answer_text.h"
+#include "console/decimal_text.h"
 #include "console/number_text.h"
-#include "console/text_operations.h"
 
 namespace {
 

@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include "support/captured_stream.h"
-#include "support/recording_printer.h"
-#include "support/scripted_keys.h"
+#include "support/fake_console.h"
 
 namespace {
 
@@ -24,27 +22,20 @@ class CountingDisplay final : public Display {
 TEST(Console, APrinterWaitFirstShowsAllThatWasWritten) {
   for (bool stdout_is_console : {true, false}) {
     SCOPED_TRACE(stdout_is_console ? "terminal" : "redirected");
-    RecordingPrinter port;
-    port.waits_on_send = true;
-    ScriptedKeys keys;
-    CapturedStream stream;
+    FakeConsole fake(ScriptedKeys(), {.stdin_is_console = false, .stdout_is_console = stdout_is_console});
+    fake.printer.waits_on_send = true;
     CountingDisplay display;
-    Console console({.stdin_is_console = false,
-                     .stdout_is_console = stdout_is_console,
-                     .stdout_stream = stdout_is_console ? nullptr : &stream.writer(),
-                     .keys = &keys,
-                     .printer_port = &port});
-    console.screen().attach(&display);
-    console.print().print_item("A000:0", Separator::line_end);
+    fake.screen().attach(&display);
+    fake.print().print_item("A000:0", Separator::line_end);
     EXPECT_EQ(0, display.presents);
-    EXPECT_EQ("", stream.sent());
+    EXPECT_EQ("", fake.stream.sent());
 
-    console.print().statement(Destination::printer).print_item("A000:0", Separator::line_end);
-    EXPECT_EQ("A000:0\r\n", port.paper);
+    fake.print().statement(Destination::printer).print_item("A000:0", Separator::line_end);
+    EXPECT_EQ("A000:0\r\n", fake.printer.paper);
     if (stdout_is_console)
       EXPECT_LT(0, display.presents);
     else
-      EXPECT_EQ("A000:0\r\n", stream.sent());
+      EXPECT_EQ("A000:0\r\n", fake.stream.sent());
   }
 }
 

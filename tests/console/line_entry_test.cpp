@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "console/run_failure.h"
-#include "console/screen_channel.h"
-#include "tests/support/captured_stream.h"
-#include "tests/support/screen_text.h"
-#include "tests/support/scripted_keys.h"
+#include "support/fake_console.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -33,28 +31,24 @@ std::string padded(std::string text) {
   return text;
 }
 
-// The screen, its channel and the keys, with the cursor placed after a prompt.
+// The console's line entry over scripted keys, its screen shown on a recording display.
 struct Entry {
-  explicit Entry(ScriptedKeys script, bool stdin_is_console = true, bool stdout_is_console = true)
-      : keys(std::move(script)),
-        channel(screen, stdout_is_console ? nullptr : &stream.writer()),
-        line(screen, channel, keys, stdin_is_console, stdout_is_console) {
+  explicit Entry(ScriptedKeys script, ConsoleHandles handles = {}) : fake(std::move(script), handles) {
+    screen.attach(&display);
     display.watch(screen);
   }
   Entry& at(int row, int column) {
     screen.move_cursor(row, column);
     return *this;
   }
-  std::string read() { return line.read_line(); }
+  std::string read() { return fake.console.line_entry().read_line(); }
   // The cursor as it was shown while the last key was awaited.
   CursorView last_shown() const { return display.cursors.back(); }
 
+  FakeConsole fake;
+  TextScreen& screen = fake.screen();
+  CapturedStream& stream = fake.stream;
   RecordingDisplay display;
-  TextScreen screen{&display};
-  CapturedStream stream;
-  ScriptedKeys keys;
-  ScreenChannel channel;
-  LineEntry line;
 };
 
 struct EditCase {
@@ -200,10 +194,10 @@ TEST(LineEntry, TypedAheadBytesGoInBeforeTheNextKeyActs) {
 }
 
 TEST(LineEntry, EndOfInputInsideAnEntryIsInputPastEndOfFileAtTheCallersSite) {
-  Entry entry(ScriptedKeys::from_redirected("40960"), false, true);
+  Entry entry(ScriptedKeys::from_redirected("40960"), {.stdin_is_console = false, .stdout_is_console = true});
   CallSite site;
   try {
-    entry.line.read_line(site);
+    entry.fake.console.line_entry().read_line(site);
     FAIL() << "no failure";
   } catch (const RunFailure& failure) {
     EXPECT_EQ(Failure::input_past_end, failure.number());
@@ -222,7 +216,7 @@ class RedirectedInput : public ::testing::TestWithParam<RedirectedCase> {};
 
 TEST_P(RedirectedInput, BytesActAsTheirKeysAndTheRestAreTyped) {
   const RedirectedCase& c = GetParam();
-  Entry entry(ScriptedKeys::from_redirected(c.input), false, true);
+  Entry entry(ScriptedKeys::from_redirected(c.input), {.stdin_is_console = false, .stdout_is_console = true});
   EXPECT_EQ(c.entry, entry.read());
   EXPECT_EQ(c.bells, entry.display.bells);
 }
@@ -246,28 +240,23 @@ INSTANTIATE_TEST_SUITE_P(
                       // In groups of 16: 250 bytes and 6 more make a group that would pass 255.
                       RedirectedCase{std::string(256, '7') + "\r", std::string(240, '7'), 1}));
 
-struct Handles {
-  bool stdin_is_console;
-  bool stdout_is_console;
-};
-
-std::string handles_name(const ::testing::TestParamInfo<Handles>& info) {
+std::string handles_name(const ::testing::TestParamInfo<ConsoleHandles>& info) {
   return std::string(info.param.stdin_is_console ? "KeyboardIn" : "FileIn") +
          (info.param.stdout_is_console ? "ScreenOut" : "FileOut");
 }
 
-ScriptedKeys keys_for(const Handles& handles, std::string_view typed) {
+ScriptedKeys keys_for(const ConsoleHandles& handles, std::string_view typed) {
   if (!handles.stdin_is_console) return ScriptedKeys::from_redirected(typed);
   ScriptedKeys keys;
   for (char c : typed) keys.add(KeyEvent::of_byte(static_cast<std::uint8_t>(c)));
   return keys;
 }
 
-class StandardHandles : public ::testing::TestWithParam<Handles> {};
+class StandardHandles : public ::testing::TestWithParam<ConsoleHandles> {};
 
 TEST_P(StandardHandles, LineIsEditedOnTheScreenAndWrittenToARedirectedOutputAtEnter) {
-  const Handles& h = GetParam();
-  Entry entry(keys_for(h, "ab\bc\xFE\r"), h.stdin_is_console, h.stdout_is_console);
+  const ConsoleHandles& h = GetParam();
+  Entry entry(keys_for(h, "ab\bc\xFE\r"), h);
   entry.at(2, 5);
   EXPECT_EQ("ac", entry.read());
   const bool shown = h.stdin_is_console || h.stdout_is_console;
@@ -284,8 +273,8 @@ TEST_P(StandardHandles, LineIsEditedOnTheScreenAndWrittenToARedirectedOutputAtEn
 }
 
 TEST_P(StandardHandles, BreakKeyLeavesTheCursorBehindTheBytesTypedSoFar) {
-  const Handles& h = GetParam();
-  Entry entry(keys_for(h, "123\b4\x03"), h.stdin_is_console, h.stdout_is_console);
+  const ConsoleHandles& h = GetParam();
+  Entry entry(keys_for(h, "123\b4\x03"), h);
   entry.at(2, 5);
   EXPECT_THROW(entry.read(), BreakKey);
   EXPECT_EQ(h.stdout_is_console ? "" : "124", entry.stream.text());
@@ -296,8 +285,8 @@ TEST_P(StandardHandles, BreakKeyLeavesTheCursorBehindTheBytesTypedSoFar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LineEntry, StandardHandles,
-                         ::testing::Values(Handles{true, true}, Handles{true, false},
-                                           Handles{false, true}, Handles{false, false}),
+                         ::testing::Values(ConsoleHandles{true, true}, ConsoleHandles{true, false},
+                                           ConsoleHandles{false, true}, ConsoleHandles{false, false}),
                          handles_name);
 
 TEST(LineEntry, BreakKeyTypedAheadPutsTheGroupInFirst) {
@@ -311,29 +300,12 @@ TEST(LineEntry, BreakKeyTypedAheadPutsTheGroupInFirst) {
 // Whoever reads a redirected standard output (a pipe to a person or a program) must see the
 // prompt before a key is awaited.
 TEST(LineEntry, RedirectedOutputIsFlushedBeforeEachWait) {
-  class WatchingKeys final : public KeySource {
-   public:
-    explicit WatchingKeys(CapturedStream& stream) : stream_(stream) {}
-    std::optional<KeyEvent> next_key() override {
-      seen = stream_.sent();
-      return KeyEvent::of_byte(13);
-    }
-    bool key_waiting() override { return false; }
-    void discard_type_ahead() override {}
-    std::string seen;
-
-   private:
-    CapturedStream& stream_;
-  };
-  TextScreen screen;
-  CapturedStream stream;
-  ScreenChannel channel(screen, &stream.writer());
-  WatchingKeys keys(stream);
-  LineEntry line(screen, channel, keys, true, false);
-  CallSite site;
-  channel.put_text("Prompt? ", site);
-  EXPECT_EQ("", line.read_line());
-  EXPECT_EQ("Prompt? ", keys.seen);
+  FakeConsole fake(ScriptedKeys("<Enter>"), {.stdin_is_console = true, .stdout_is_console = false});
+  std::string seen;
+  fake.keys.before_each_key = [&] { seen = fake.stream.sent(); };
+  fake.print().print_item("Prompt? ", Separator::semicolon);
+  EXPECT_EQ("", fake.console.line_entry().read_line());
+  EXPECT_EQ("Prompt? ", seen);
 }
 
 }  // namespace

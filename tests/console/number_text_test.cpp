@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "console/answer_text.h"
 #include "console/run_failure.h"
-#include "console/text_operations.h"
 
 namespace {
 

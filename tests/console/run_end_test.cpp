@@ -2,42 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <optional>
 #include <string>
 
 #include "console/print_state.h"
 #include "console/printer_channel.h"
-#include "support/captured_stream.h"
-#include "support/recording_printer.h"
+#include "support/fake_console.h"
 #include "support/screen_text.h"
 
 namespace {
 
-/// Keys for the end of the run: records when it was asked for one.
-class PromptKeys : public KeySource {
- public:
-  std::optional<KeyEvent> next_key() override {
-    ++reads;
-    return KeyEvent::of_byte('q');
-  }
-  bool key_waiting() override { return false; }
-  void discard_type_ahead() override { ++discards; }
-  int reads = 0;
-  int discards = 0;
-};
-
-/// A run end over a redirected standard output, read back from a file.
+/// A run end with the keyboard in and a redirected standard output, read back from a file; a
+/// key is there for a prompt.
 struct RedirectedEnd {
-  std::string output() { return stream.text(); }
+  RedirectedEnd() : fake(ScriptedKeys("q"), {.stdin_is_console = true, .stdout_is_console = false}) {}
+  std::string output() { return fake.output(); }
 
-  TextScreen screen;
-  RecordingPrinter port;
-  PromptKeys keys;
-  CapturedStream stream;
-  ScreenChannel channel{screen, &stream.writer()};
-  PrinterChannel printer_channel{port, channel};
-  PrintState print{channel, printer_channel};
-  RunEnd end{RunEnd::Parts{screen, channel, printer_channel, keys, true, false}};
+  FakeConsole fake;
+  RunEnd& end = fake.console.run_end();
+  RecordingPrinter& port = fake.printer;
+  ScriptedKeys& keys = fake.keys;
+  PrintState& print = fake.print();
 };
 
 TEST(RunEnd, FailureLineNamesTheFailureTheModuleAndTheSite) {
@@ -127,7 +112,7 @@ TEST(RunEnd, WhyThePrinterFailedComesBeforeWhatItsCloseShowed) {
   run.port.close_text = "printer command `lp` exited with status 1";
   RunOutcome outcome;
   try {
-    run.printer_channel.put_char('x', CallSite{});
+    run.fake.console.printer().put_char('x', CallSite{});
   } catch (const RunFailure& failure) {
     outcome = run.end.report_failure(failure);
   }
@@ -136,63 +121,35 @@ TEST(RunEnd, WhyThePrinterFailedComesBeforeWhatItsCloseShowed) {
             outcome.problems);
 }
 
-/// The printer port of a console run: it checks, as it closes, that no prompt is shown yet.
-class ClosesBeforePrompt : public PrinterPort {
- public:
-  explicit ClosesBeforePrompt(const TextScreen& screen) : screen_(screen) {}
-  OpenOutcome open(PrinterWaitListener&) override { return {std::make_unique<Device>(*this), {}}; }
-  std::string send_problem(const SendOutcome&) const override { return {}; }
-  bool prompt_seen_at_close = true;
-
- private:
-  struct Device : PrinterDevice {
-    explicit Device(ClosesBeforePrompt& owner) : port(owner) {}
-    SendOutcome send(std::span<const std::uint8_t> bytes) override { return {bytes.size(), false, {}}; }
-    CloseOutcome close() override {
-      port.prompt_seen_at_close = false;
-      for (int row = 1; row <= 25; ++row)
-        if (trimmed_row_text(port.screen_, row).find("Hit any key") != std::string::npos) port.prompt_seen_at_close = true;
-      return {};
-    }
-    void close_from_signal_handler() noexcept override {}
-    ClosesBeforePrompt& port;
-  };
-  const TextScreen& screen_;
-};
-
 TEST(RunEnd, OnTheConsoleAFailureClosesThePrinterThenPromptsForOneKey) {
-  TextScreen screen;
-  ClosesBeforePrompt port(screen);
-  ScreenChannel channel(screen, nullptr);
-  PrinterChannel printer(port, channel);
-  PrintState print(channel, printer);
-  PromptKeys keys;
-  RunEnd end({screen, channel, printer, keys, true, true});
-  print.statement(Destination::printer).print_item("x", Separator::semicolon);  // opens the printer
+  FakeConsole fake(ScriptedKeys("q"));
+  TextScreen& screen = fake.screen();
+  std::optional<bool> prompt_seen_at_close;
+  fake.printer.on_close = [&] {
+    prompt_seen_at_close = false;
+    for (int row = 1; row <= 25; ++row)
+      if (trimmed_row_text(screen, row).find("Hit any key") != std::string::npos) prompt_seen_at_close = true;
+  };
+  fake.print().statement(Destination::printer).print_item("x", Separator::semicolon);  // opens the printer
   screen.move_cursor(3, 1, 0);
 
-  RunOutcome outcome = end.report_failure(RunFailure(Failure::out_of_paper, CallSite{}));
+  RunOutcome outcome = fake.console.run_end().report_failure(RunFailure(Failure::out_of_paper, CallSite{}));
 
-  EXPECT_FALSE(port.prompt_seen_at_close);
+  EXPECT_EQ(false, prompt_seen_at_close);
   EXPECT_EQ("", trimmed_row_text(screen, 3));  // the line end before the report leaves an empty line
   EXPECT_EQ(0u, trimmed_row_text(screen, 4).find("Out of paper in module CELLMAP  at address "));
   EXPECT_EQ("", trimmed_row_text(screen, 5));
   EXPECT_EQ("Hit any key to return to system", trimmed_row_text(screen, 6));
-  EXPECT_EQ(1, keys.reads);
+  EXPECT_EQ(1, fake.keys.reads);
   EXPECT_EQ((CursorView{7, 1, true, CursorShape::start_up}), screen.cursor());
   EXPECT_EQ(27, outcome.exit_status);
 }
 
 TEST(RunEnd, NoPromptWhenStandardInputIsRedirected) {
-  TextScreen screen;
-  RecordingPrinter port;
-  ScreenChannel channel(screen, nullptr);
-  PrinterChannel printer(port, channel);
-  PromptKeys keys;
-  RunEnd end({screen, channel, printer, keys, false, true});
-  end.report_failure(RunFailure(Failure::input_past_end, CallSite{}));
-  EXPECT_EQ(0, keys.reads);
-  EXPECT_EQ(0u, trimmed_row_text(screen, 2).find("Input past end of file in module CELLMAP"));
+  FakeConsole fake(ScriptedKeys("q"), {.stdin_is_console = false, .stdout_is_console = true});
+  fake.console.run_end().report_failure(RunFailure(Failure::input_past_end, CallSite{}));
+  EXPECT_EQ(0, fake.keys.reads);
+  EXPECT_EQ(0u, trimmed_row_text(fake.screen(), 2).find("Input past end of file in module CELLMAP"));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "console/run_failure.h"
 #include "console/screen_channel.h"
-#include "tests/support/screen_text.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -207,7 +207,7 @@ TEST(ScreenChannel, StreamHasCrLfLineEndsNoWrapAndAnEightBitColumn) {
   {
     TextScreen screen;
     FdWriter stream(pipe_fds[1]);
-    ScreenChannel channel(screen, &stream);
+    ScreenChannel channel(screen, stream, false);
     CallSite site;
     channel.put_text(std::string(255, 'x'), site);
     EXPECT_EQ(255, channel.column());

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine_file.h"
+#include "platform/machine/machine_file.h"
 #include "support/process_runner.h"
 #include "support/temp_folder.h"
 

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "support/process_end.h"
 #include "support/process_runner.h"
 #include "support/temp_folder.h"
 

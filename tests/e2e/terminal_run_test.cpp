@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/process_end.h"
 #include "support/described_sequences.h"
+#include "support/process_runner.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
 
@@ -247,7 +247,7 @@ TEST_F(TerminalRun, AStuckPrinterLeavesTheSweepShownAndATerminationSignalEndsIts
   EXPECT_TRUE(sweep_shown) << pane().screen();
   const std::vector<pid_t> command = pids_written(pids, 1);
   ASSERT_EQ(1u, command.size());
-  EXPECT_FALSE(process_has_ended(command[0]));  // the printer is still stuck
+  EXPECT_FALSE(has_ended(command[0]));  // the printer is still stuck
 
   ASSERT_EQ(0, std::system(("pkill -TERM -P " + std::to_string(pane().pid()) + " cellmap").c_str()));
   expect_ended_sane(143);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/fd_writer.h"
+#include "platform/io/fd_writer.h"
 
 /// Standard output when it is not the console: a writer on a temporary file, read back whole.
 class CapturedStream {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/tmux_session.h"
+#include "support/tmux_session.h"
 
 /// The bytes of an infocmp string value: \E, ^X, \r, \n, \s, \ddd and the like interpreted.
 inline std::string infocmp_value_bytes(std::string_view value) {

@@ -3,11 +3,12 @@
 #include <optional>
 #include <vector>
 
-#include "platform/memory_window.h"
+#include "platform/machine/memory_window.h"
 
 /// A small address space for tests: every byte is RAM, ROM, nothing (reads FF), or RAM with a
-/// stuck bit 0. Addresses wrap at 1 MiB. It counts the writes, and fails where a test says.
-class FakeMemory : public MemoryWindow {
+/// stuck bit 0. Addresses wrap at 1 MiB. It counts the writes, and fails where a test says. A
+/// MemoryWindow.
+class FakeMemory {
  public:
   enum class Kind : std::uint8_t { nothing, ram, rom, stuck_bit0 };
 
@@ -22,22 +23,25 @@ class FakeMemory : public MemoryWindow {
     return *this;
   }
 
-  std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset) override {
-    std::uint32_t a = linear(segment, offset);
-    if (fail_at == a) failed_ = true;
-    switch (kinds_[a]) {
-      case Kind::nothing: return 0xFF;
-      case Kind::stuck_bit0: return bytes_[a] & 0xFE;
-      default: return bytes_[a];
-    }
-  }
-  void write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) override {
-    std::uint32_t a = linear(segment, offset);
-    if (kinds_[a] == Kind::ram || kinds_[a] == Kind::stuck_bit0) bytes_[a] = value;
-    ++writes;
-  }
+  /// A byte's place: its reads and writes are those of the memory at its address.
+  class Place {
+   public:
+    std::uint8_t read() const { return memory_.read_at(address_); }
+    void write(std::uint8_t value) const { memory_.write_at(address_, value); }
 
-  bool failed() const noexcept override { return failed_; }
+   private:
+    friend class FakeMemory;
+    Place(FakeMemory& memory, std::uint32_t address) : memory_(memory), address_(address) {}
+    FakeMemory& memory_;
+    std::uint32_t address_;
+  };
+
+  Place place(std::uint16_t segment, std::uint16_t offset) { return Place(*this, linear(segment, offset)); }
+  std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset) { return read_at(linear(segment, offset)); }
+  void write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+    write_at(linear(segment, offset), value);
+  }
+  bool failed() const noexcept { return failed_; }
 
   std::uint8_t stored(std::uint32_t linear_address) const { return bytes_[linear_address]; }
 
@@ -50,7 +54,22 @@ class FakeMemory : public MemoryWindow {
   static std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
     return (segment * 16u + offset) % k_size;
   }
+  std::uint8_t read_at(std::uint32_t a) {
+    if (fail_at == a) failed_ = true;
+    switch (kinds_[a]) {
+      case Kind::nothing: return 0xFF;
+      case Kind::stuck_bit0: return bytes_[a] & 0xFE;
+      default: return bytes_[a];
+    }
+  }
+  void write_at(std::uint32_t a, std::uint8_t value) {
+    if (kinds_[a] == Kind::ram || kinds_[a] == Kind::stuck_bit0) bytes_[a] = value;
+    ++writes;
+  }
+
   std::vector<std::uint8_t> bytes_;
   std::vector<Kind> kinds_;
   bool failed_ = false;
 };
+
+static_assert(MemoryWindow<FakeMemory>);

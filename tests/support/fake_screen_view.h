@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/screen_view.h"
+#include "platform/terminal/screen_view.h"
 
 /// A text screen held in plain arrays, changed directly by a test.
 class FakeScreenView : public ScreenView {

@@ -1,7 +1,7 @@
 #pragma once
 #include <ostream>
 
-#include "platform/key_event.h"
+#include "platform/keys/key_event.h"
 
 /// Shows a key in test failures as "byte 27 +alt", "literal 1", "named 3 +ctrl" or "nothing".
 inline void PrintTo(const KeyEvent& key, std::ostream* out) {

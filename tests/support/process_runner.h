@@ -2,10 +2,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -14,6 +17,22 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/temp_folder.h"
+
+/// In a child just forked, with its standard handles in place: sets the extra environment, runs
+/// `in_child` if given, and starts the program. Never returns.
+[[noreturn]] inline void start_program(const std::vector<std::string>& argv,
+                                       const std::map<std::string, std::string>& environment,
+                                       const std::function<void()>& in_child = {}) {
+  for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+  if (in_child) in_child();
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
 
 /// What a finished process left: its standard output and error, and how it ended.
 struct ProcessResult {
@@ -39,13 +58,7 @@ class Process {
       dup2(out[1], 1);
       dup2(err[1], 2);
       for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-      if (in_child) in_child();
-      std::vector<char*> args;
-      for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
+      start_program(argv, environment, in_child);
     }
     close(in[0]);
     close(out[1]);
@@ -135,6 +148,47 @@ inline ProcessResult run_process(const std::vector<std::string>& argv, const std
   return Process(argv, environment, in_child).finish(input);
 }
 
+/// How a program whose standard input and output were files ended, and the most memory it held.
+struct FileRunResult {
+  int exit_status = -1;  ///< the exit status, or 128 + the signal that ended it
+  long peak_kib = 0;     ///< the peak resident size
+};
+
+/// Runs a program with standard input read from `in_path`, standard output written to
+/// `out_path` (created or emptied) and extra environment, and waits for it. Standard error is
+/// the caller's.
+inline FileRunResult run_with_files(const std::vector<std::string>& argv, const std::filesystem::path& in_path,
+                                    const std::filesystem::path& out_path,
+                                    const std::map<std::string, std::string>& environment = {}) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(in_path.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
+    close(in);
+    close(out);
+    start_program(argv, environment);
+  }
+  int status = 0;
+  rusage usage{};
+  FileRunResult result;
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return result;
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.peak_kib = usage.ru_maxrss;
+  return result;
+}
+
+/// What a shell command prints on its standard output.
+inline std::string command_output(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    pclose(pipe);
+  }
+  return output;
+}
+
 /// Polls `condition` until it holds or ten seconds have passed; returns whether it held.
 inline bool eventually(const std::function<bool()>& condition) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -161,8 +215,26 @@ inline bool sleeps_in_poll(pid_t pid) {
   return process_state(pid) == 'S' && wchan.find("poll") != std::string::npos;
 }
 
-/// Whether the process has ended (it may wait to be reaped).
+/// Whether the process has ended: it is gone, or a zombie that nothing has reaped yet.
 inline bool has_ended(pid_t pid) {
   const char state = process_state(pid);
   return state == 0 || state == 'Z';
+}
+
+/// Waits until the process has ended; returns whether it did within ten seconds.
+inline bool process_ends(pid_t pid) {
+  return eventually([pid] { return has_ended(pid); });
+}
+
+/// The process ids a shell wrote to a file, one a line, once `count` of them are there.
+inline std::vector<pid_t> pids_written(const std::filesystem::path& file, std::size_t count) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    std::vector<pid_t> pids;
+    const std::string text = read_file(file);
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      pids.push_back(static_cast<pid_t>(std::stol(text.substr(start, end - start))));
+    if (pids.size() >= count || std::chrono::steady_clock::now() >= until) return pids;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }

@@ -9,16 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal_renderer.h"
-
 /// A pseudo-terminal: the program under test writes to `slave` as to a terminal; the test
 /// reads what it wrote from `master`.
 class PtyPair {
  public:
-  explicit PtyPair(TerminalSize size = {}) {
+  explicit PtyPair(int columns = 80, int rows = 25) {
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
       throw std::runtime_error("openpty failed");
-    set_size(size);
+    set_size(columns, rows);
   }
   ~PtyPair() {
     close_master();
@@ -27,10 +25,10 @@ class PtyPair {
   PtyPair(const PtyPair&) = delete;
   PtyPair& operator=(const PtyPair&) = delete;
 
-  void set_size(TerminalSize size) const {
+  void set_size(int columns, int rows) const {
     winsize ws{};
-    ws.ws_col = static_cast<unsigned short>(size.columns);
-    ws.ws_row = static_cast<unsigned short>(size.rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(rows);
     ioctl(master, TIOCSWINSZ, &ws);
   }
   void close_master() {

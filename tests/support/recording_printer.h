@@ -1,10 +1,11 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/printer_device.h"
+#include "platform/printer/printer_port.h"
 
 /// A printer port whose device records what it is sent, and fails where a test says.
 class RecordingPrinter : public PrinterPort {
@@ -24,6 +25,8 @@ class RecordingPrinter : public PrinterPort {
   /// What the device's close() returns.
   std::string close_text;
   PrinterFault close_fault = PrinterFault::other_fault;
+  /// Run by the device's close(), if set.
+  std::function<void()> on_close;
 
   /// Each send tells the listener that it waits, as a device that does not take a byte at once.
   bool waits_on_send = false;
@@ -56,6 +59,7 @@ class RecordingPrinter : public PrinterPort {
     }
     CloseOutcome close() override {
       port_.closed = true;
+      if (port_.on_close) port_.on_close();
       return {port_.close_text, port_.close_fault};
     }
     void close_from_signal_handler() noexcept override { port_.closed = true; }

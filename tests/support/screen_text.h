@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/screen_view.h"
+#include "platform/terminal/screen_view.h"
 
 /// The characters of a screen row (from 1), all 80 of them.
 inline std::string row_text(const ScreenView& screen, int row) {

@@ -2,13 +2,16 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "platform/key_source.h"
+#include "platform/keys/key_source.h"
+#include "platform/keys/stream_key_source.h"
 
 /// A key source that plays a script of keys, then reports the end of input.
 ///
@@ -17,22 +20,21 @@
 /// PgDn BackTab F1..F12 Nothing; `<^X>` is Ctrl+X (a control byte), `<#N>` the byte N,
 /// `<L#N>` the literal byte N, `<A-x>` Alt with the character x. Keys inside `[...]` are typed
 /// ahead: every one but the first is already waiting when the one before it has been acted on.
-/// Outside brackets no key is waiting until it is asked for.
+/// Outside brackets no key is waiting until it is asked for. It counts the keys asked for and
+/// the discards, and runs `before_each_key`, if set, as each key is asked for.
 class ScriptedKeys final : public KeySource {
  public:
   explicit ScriptedKeys(std::string_view script = "") { add(script); }
 
-  /// The bytes of a redirected standard input as its reader hands them on: CR, Tab, BS, Esc,
-  /// the break byte and 254 act, 0 is the literal 254, a lone LF is a CR, the LF of CR LF is
-  /// dropped, every other byte is literal; every byte is waiting until the input ends.
+  /// The bytes of a redirected standard input as its reader hands them on (redirected_key());
+  /// every byte is waiting until the input ends.
   static ScriptedKeys from_redirected(std::string_view bytes) {
     ScriptedKeys keys;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      auto b = static_cast<std::uint8_t>(bytes[i]);
-      if (b == 10 && i > 0 && bytes[i - 1] == '\r') continue;
-      if (b == 10) b = 13;
-      bool acts = b == 13 || b == 9 || b == 8 || b == 27 || b == 3 || b == 254;
-      keys.add(acts ? KeyEvent::of_byte(b) : KeyEvent::of_literal(b == 0 ? 254 : b), true);
+    bool after_carriage_return = false;
+    for (const char c : bytes) {
+      const auto byte = static_cast<std::uint8_t>(c);
+      if (auto key = redirected_key(byte, std::exchange(after_carriage_return, byte == 13)))
+        keys.add(*key, true);
     }
     return keys;
   }
@@ -71,13 +73,20 @@ class ScriptedKeys final : public KeySource {
   }
 
   std::optional<KeyEvent> next_key() override {
+    ++reads;
+    if (before_each_key) before_each_key();
     if (next_ == keys_.size()) return std::nullopt;
     return keys_[next_++].key;
   }
   bool key_waiting() override { return next_ < keys_.size() && keys_[next_].waiting; }
   void discard_type_ahead() override {
+    ++discards;
     while (key_waiting()) ++next_;
   }
+
+  int reads = 0;
+  int discards = 0;
+  std::function<void()> before_each_key;
 
  private:
   struct Scripted {

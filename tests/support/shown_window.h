@@ -1,8 +1,8 @@
 #pragma once
 #include <algorithm>
 
-#include "platform/screen_view.h"
-#include "platform/terminal_renderer.h"
+#include "platform/terminal/screen_view.h"
+#include "platform/terminal/terminal_renderer.h"
 
 /// Which model rows a terminal shows, worked out as a user watching it sees them: the status
 /// line (row 25) on the terminal's last row, or on row 25 of a taller one; above it as many

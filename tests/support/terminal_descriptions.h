@@ -2,8 +2,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/terminal_capabilities.h"
-#include "platform/terminfo_database.h"
+#include "platform/terminal/terminal_capabilities.h"
+#include "platform/terminal/terminfo_database.h"
 
 /// The capabilities of a terminal described in the system's terminfo directories (ncurses-base
 /// puts xterm-256color, screen, tmux-256color, linux and more in /lib/terminfo), whatever the

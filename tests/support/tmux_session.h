@@ -9,16 +9,7 @@
 #include <thread>
 #include <vector>
 
-/// What a shell command prints on its standard output.
-inline std::string command_output(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    pclose(pipe);
-  }
-  return output;
-}
+#include "support/process_runner.h"
 
 /// A private tmux server with one pane of a fixed size running a shell command, for tests that
 /// use a program as a person does: keys in through send-keys, the screen out through

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "platform/screen_view.h"
-#include "platform/terminal_renderer.h"
-#include "tests/support/shown_window.h"
+#include "platform/encoding/cp437.h"
+#include "platform/terminal/screen_view.h"
+#include "platform/terminal/terminal_renderer.h"
+#include "support/shown_window.h"
 
 /// A terminal emulator (libvterm) fed with bytes; tells what a user would see on it.
 class VtermScreen {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_channel.h"
+#include "support/fake_console.h"
 #include "support/fake_memory.h"
 #include "support/recording_channel.h"
 #include "support/screen_text.h"
@@ -41,19 +41,21 @@ struct BlockReportTest : ::testing::Test {
     return rows;
   }
 
+  /// What the printer's device took.
+  const std::string& paper() const { return fake.printer.paper; }
+
   FakeMemory memory;
   SurveySettings settings;
-  TextScreen screen;
-  ScreenChannel screen_channel{screen, nullptr};
-  RecordingChannel printer;
-  PrintState print{screen_channel, printer};
+  FakeConsole fake;
+  TextScreen& screen = fake.screen();
+  PrintState& print = fake.print();
 };
 
 TEST_F(BlockReportTest, BuiltInPcWithTheDefaults) {
   memory.set(0xA0000, 0xAFFFF, Kind::ram).set(0xB8000, 0xBFFFF, Kind::ram);
   settings.printout = 1;
   sweep(40960, 65535, 256);
-  EXPECT_EQ("A000:0   -B000:0   " + k_gap + "B800:0   -C000:0   " + k_gap + "\n", printer.text);
+  EXPECT_EQ("A000:0   -B000:0   " + k_gap + "B800:0   -C000:0   " + k_gap + "\r\n", paper());
   EXPECT_EQ(std::vector<std::string>{"A000:0   -B000:0            B800:0   -C000:0"}, text_rows());
   EXPECT_EQ((ScreenPosition{2, 1}), screen.position());
 }
@@ -97,14 +99,14 @@ TEST_F(BlockReportTest, BlockStillOpenAtTheEndGetsNoEndText) {
   memory.set(0xA0000, 0xA00FF, Kind::ram);
   settings.printout = 1;
   sweep(0xA000, 0xA000, 256);
-  EXPECT_EQ("A000:0   -\n", printer.text);
+  EXPECT_EQ("A000:0   -\r\n", paper());
 }
 
 TEST_F(BlockReportTest, FourDigitOffsetsFillTheirField) {
   memory.set(0xFFF00, 0xFFFFF, Kind::ram).set(0x00000, 0x0FEFE, Kind::ram);
   settings.printout = 1;
   sweep(0xFFF0, 0xFFF0, 65536);
-  EXPECT_EQ("FFF0:0   -FFF0:FFFF" + k_gap + "\n", printer.text);
+  EXPECT_EQ("FFF0:0   -FFF0:FFFF" + k_gap + "\r\n", paper());
 }
 
 TEST_F(BlockReportTest, RomDumpAloneFramesEachBlockWithEmptyLines) {
@@ -121,7 +123,7 @@ TEST_F(BlockReportTest, RomDumpAloneFramesEachBlockWithEmptyLines) {
 TEST_F(BlockReportTest, NoRamInTheRangeGivesOnlyTheClosingLineEnd) {
   settings.printout = 1;
   sweep(0xA000, 0xA00F, 16);
-  EXPECT_EQ("\n", printer.text);
+  EXPECT_EQ("\r\n", paper());
   EXPECT_EQ((ScreenPosition{2, 1}), screen.position());
 }
 
@@ -134,9 +136,9 @@ TEST(BlockReportCopies, PrinterGetsTheScreensCharactersWithoutTheStatusLine) {
   BlockReport report(print, settings);
   std::int32_t was_ram = 0;
   for (std::uint16_t offset = 0; offset < 0x60; ++offset) {
-    std::int32_t old_value;
-    std::int32_t is_ram = probe_byte(memory, 0xA000, offset, old_value);
-    report.report_byte(0xA000, offset, old_value, was_ram, is_ram);
+    const ProbedByte probed = probe_byte(memory, 0xA000, offset);
+    const std::int32_t is_ram = probed.is_ram();
+    report.report_byte(0xA000, offset, probed.old_value, was_ram, is_ram);
     was_ram = is_ram;
   }
   report.close_report();
@@ -144,13 +146,10 @@ TEST(BlockReportCopies, PrinterGetsTheScreensCharactersWithoutTheStatusLine) {
   EXPECT_NE(std::string::npos, printer.text.find(" START RAM BLOCK\n\n 7 \xFA"));
   EXPECT_NE(std::string::npos, printer.text.find("\nEND RAM BLOCK -A000:34  "));
 
-  TextScreen screen;
-  ScreenChannel screen_channel(screen, nullptr);
-  RecordingChannel paper;
-  PrintState sweep_print(screen_channel, paper);
-  BlockReport sweep_report(sweep_print, settings);
-  run_sweep(settings, memory, screen, sweep_print, sweep_report);
-  EXPECT_EQ(std::string::npos, paper.text.find("Testing"));
+  FakeConsole fake;
+  BlockReport sweep_report(fake.print(), settings);
+  run_sweep(settings, memory, fake.screen(), fake.print(), sweep_report);
+  EXPECT_EQ(std::string::npos, fake.printer.paper.find("Testing"));
 }
 
 }  // namespace

@@ -5,12 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "console/printer_channel.h"
 #include "console/run_failure.h"
-#include "console/screen_channel.h"
-#include "support/captured_stream.h"
-#include "support/recording_printer.h"
-#include "support/scripted_keys.h"
+#include "support/fake_console.h"
 
 /// Settings as a failed comparison shows them.
 void PrintTo(const SurveySettings& s, std::ostream* out) {
@@ -22,18 +18,12 @@ namespace {
 
 /// The dialogue with both handles redirected: answers in, the stream out.
 struct Dialogue {
-  explicit Dialogue(std::string_view answers) : keys(ScriptedKeys::from_redirected(answers)) {}
-  SurveySettings run() { return enter_settings(print, entry); }
-  std::string output() { return stream.text(); }
+  explicit Dialogue(std::string_view answers)
+      : fake(ScriptedKeys::from_redirected(answers), {.stdin_is_console = false, .stdout_is_console = false}) {}
+  SurveySettings run() { return enter_settings(fake.print(), fake.console.line_entry()); }
+  std::string output() { return fake.output(); }
 
-  ScriptedKeys keys;
-  TextScreen screen;
-  CapturedStream stream;
-  ScreenChannel channel{screen, &stream.writer()};
-  RecordingPrinter port;
-  PrinterChannel printer{port, channel};
-  PrintState print{channel, printer};
-  LineEntry entry{screen, channel, keys, false, false};
+  FakeConsole fake;
 };
 
 struct SettingsCase {

@@ -5,9 +5,8 @@
 #include <tuple>
 #include <vector>
 
-#include "console/screen_channel.h"
+#include "support/fake_console.h"
 #include "support/fake_memory.h"
-#include "support/recording_channel.h"
 #include "support/screen_text.h"
 
 namespace {
@@ -37,10 +36,9 @@ struct SweepTest : ::testing::Test {
   }
 
   FakeMemory memory;
-  TextScreen screen;
-  ScreenChannel screen_channel{screen, nullptr};
-  RecordingChannel printer;
-  PrintState print{screen_channel, printer};
+  FakeConsole fake;
+  TextScreen& screen = fake.screen();
+  PrintState& print = fake.print();
 };
 
 struct CoverageCase {
@@ -102,6 +100,28 @@ TEST_F(SweepTest, ByteThatHoldsOnlyOnePatternIsNotRamAndEveryByteIsRestored) {
   EXPECT_EQ(0x34, memory.stored(0x00010));  // the restore writes what was read
   EXPECT_EQ(0x77, memory.stored(0x00020));
   EXPECT_EQ(64 * 3, memory.writes);  // every byte written three times, ROM and nothing too
+}
+
+TEST(ProbeByte, GivesTheOldValueWhatEachPatternReadBackAndWhetherBothHeld) {
+  struct Case {
+    FakeMemory::Kind kind;
+    std::uint8_t old_value, after_55, after_aa;
+    std::int32_t is_ram;
+  };
+  for (const Case& c : {Case{FakeMemory::Kind::ram, 0x3C, 0x55, 0xAA, -1},
+                        Case{FakeMemory::Kind::stuck_bit0, 0x3C, 0x54, 0xAA, 0},
+                        Case{FakeMemory::Kind::rom, 0x3C, 0x3C, 0x3C, 0},
+                        Case{FakeMemory::Kind::nothing, 0xFF, 0xFF, 0xFF, 0}}) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    FakeMemory memory;
+    memory.set(0x12345, 0x12345, c.kind);
+    const ProbedByte probed = probe_byte(memory, 0x1234, 5);
+    EXPECT_EQ(c.old_value, probed.old_value);
+    EXPECT_EQ(c.after_55, probed.after_55);
+    EXPECT_EQ(c.after_aa, probed.after_aa);
+    EXPECT_EQ(c.is_ram, probed.is_ram());
+    EXPECT_EQ(3, memory.writes);
+  }
 }
 
 TEST_F(SweepTest, MemoryThatFailsEndsTheSweepBeforeTheByteThatMetItIsReported) {
