@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/byte_cells.h"
 #include "console/field_template.h"
 #include "console/output_channel.h"
 
@@ -32,6 +33,14 @@ class Statement {
   /// statement.
   Statement& use_template(const TemplateLayout& layout) noexcept {
     template_.emplace(layout);
+    return *this;
+  }
+  /// Writes a cell of ByteCells, the item hex_text(value) laid out through the one-field
+  /// template the cells were made with, its separator a semicolon: the same bytes as
+  /// use_template(layout) and that item write, in one copy. For a statement without a template
+  /// of its own.
+  Statement& print_cell(std::string_view cell, CallSite site = SourceLocation::current()) {
+    channel_->put_text(cell, site);
     return *this;
   }
   /// Writes one item, which may be empty, then acts on the separator. A plain item that does

@@ -13,9 +13,10 @@ constexpr std::string_view k_block_start_title = " START RAM BLOCK";
 constexpr Destination k_both_devices[] = {Destination::screen, Destination::printer};
 }  // namespace
 
-BlockReport::BlockReport(PrintState& print, const SurveySettings& settings) noexcept
+BlockReport::BlockReport(PrintState& print, const SurveySettings& settings)
     : print_(print),
       settings_(settings),
+      dump_cells_(k_dump_layout),
       destinations_(k_both_devices, settings.printout == 1 ? 2 : 1) {}
 
 void BlockReport::report_boundary(std::int32_t segment, std::int32_t offset, std::int32_t is_ram) {
@@ -25,12 +26,6 @@ void BlockReport::report_boundary(std::int32_t segment, std::int32_t offset, std
     else
       block_start(segment, offset, to);
   }
-}
-
-void BlockReport::report_dump(std::int32_t old_value) {
-  const HexDigits value = hex_text(old_value);
-  for (Destination to : destinations_)
-    print_.statement(to).use_template(k_dump_layout).print_item(value, Separator::semicolon);
 }
 
 void BlockReport::block_end(std::int32_t segment, std::int32_t offset, Destination to) {

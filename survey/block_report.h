@@ -12,7 +12,7 @@
 /// known only from the previous byte's result and this one's.
 class BlockReport {
  public:
-  BlockReport(PrintState& print, const SurveySettings& settings) noexcept;
+  BlockReport(PrintState& print, const SurveySettings& settings);
 
   /// One tested byte, after it has been restored. `was_ram` and `is_ram` are -1 for RAM and 0
   /// for not RAM.
@@ -27,13 +27,19 @@ class BlockReport {
 
  private:
   void report_boundary(std::int32_t segment, std::int32_t offset, std::int32_t is_ram);
-  void report_dump(std::int32_t old_value);
+  void report_dump(std::int32_t old_value) {
+    // Inline: this runs for every dumped byte.
+    const std::string_view cell = dump_cells_[static_cast<std::uint8_t>(old_value)];
+    for (Destination to : destinations_) print_.statement(to).print_cell(cell);
+  }
   void block_end(std::int32_t segment, std::int32_t offset, Destination to);
   void block_start(std::int32_t segment, std::int32_t offset, Destination to);
   void line_end(Destination to, CallSite site = SourceLocation::current());
 
   PrintState& print_;
   const SurveySettings& settings_;
+  /// The dump's template laid out for every byte value.
+  const ByteCells dump_cells_;
   /// The screen, then the printer when the printout is on: every text goes to each in turn.
   std::span<const Destination> destinations_;
 };
