@@ -1,6 +1,7 @@
 #include "console/printer_channel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 namespace {
@@ -10,6 +11,20 @@ constexpr std::uint8_t k_carriage_return = 13;
 constexpr std::uint8_t k_first_printable = 32;
 
 bool is_printable(std::uint8_t b) noexcept { return b >= k_first_printable; }
+
+/// Whether every byte is printable. Four to eight are looked at as two words of four: a byte
+/// below 32 borrows from its top bit when 32 is taken from it, which no byte of 32 or more does.
+bool all_printable(std::span<const std::uint8_t> bytes) noexcept {
+  if (bytes.size() < 4 || bytes.size() > 8) return std::all_of(bytes.begin(), bytes.end(), is_printable);
+  constexpr std::uint32_t k_ones = 0x01010101;
+  std::uint32_t first, last;
+  std::memcpy(&first, bytes.data(), 4);
+  std::memcpy(&last, bytes.data() + bytes.size() - 4, 4);
+  const auto below_32 = [](std::uint32_t word) {
+    return ((word - k_ones * k_first_printable) & ~word & (k_ones * 0x80)) != 0;
+  };
+  return !below_32(first) && !below_32(last);
+}
 
 Failure failure_for(PrinterFault fault) noexcept {
   switch (fault) {
@@ -32,19 +47,24 @@ void PrinterChannel::put_char(std::uint8_t c, const CallSite& site) {
 }
 
 void PrinterChannel::put_text(std::string_view text, const CallSite& site) {
-  if (text.empty()) return;
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  // Printable bytes that leave the line short of its end meet no rule: they go as they are.
-  if (column_ + bytes.size() < k_width && std::all_of(bytes.begin(), bytes.end(), is_printable)) {
+  // Printable bytes that leave the line short of its end meet no rule: they go as they are,
+  // into the device's own buffer when it has room for them there. This runs for every dumped
+  // byte; the rules have a function of their own.
+  if (!bytes.empty() && column_ + bytes.size() < k_width && all_printable(bytes)) {
     column_ = static_cast<std::uint8_t>(column_ + bytes.size());
     last_was_cr_ = false;
-    send(bytes, site);
+    if (!gather(bytes)) send(bytes, site);
     return;
   }
+  put_text_by_rules(bytes, site);
+}
+
+void PrinterChannel::put_text_by_rules(std::span<const std::uint8_t> bytes, const CallSite& site) {
   // A byte stages at most three: itself and the line end that the 80th printable one brings.
-  for (char c : text) {
+  for (std::uint8_t c : bytes) {
     if (staged_count_ + 3 > k_stage_size) send_staged(site);
-    stage_char(static_cast<std::uint8_t>(c));
+    stage_char(c);
   }
   send_staged(site);
 }
@@ -59,6 +79,7 @@ void PrinterChannel::end_line(const CallSite& site) {
 
 std::optional<PrinterChannel::CloseProblem> PrinterChannel::close() {
   if (!device_) return std::nullopt;
+  window_ = {};
   CloseOutcome outcome = device_->close();
   device_.reset();
   if (outcome.problem.empty()) return std::nullopt;
@@ -108,10 +129,12 @@ void PrinterChannel::send(std::span<const std::uint8_t> bytes, const CallSite& s
     }
     device_ = std::move(opened.device);
   }
+  window_ = {};
   if (SendOutcome outcome = device_->send(bytes); outcome.failed) {
     failure_reason_ = port_.send_problem(outcome);
     fail(failure_for(outcome.fault), site);
   }
+  window_ = device_->gather_window();
 }
 
 void PrinterChannel::fail(Failure failure, const CallSite& site) {

@@ -10,6 +10,7 @@
 
 #include "console/output_channel.h"
 #include "console/run_failure.h"
+#include "platform/io/short_copy.h"
 #include "platform/printer/printer_port.h"
 
 /// The printer "LPT1" as a print destination. It keeps the printed line's column itself, ends
@@ -57,11 +58,24 @@ class PrinterChannel final : public OutputChannel {
   void send_staged(const CallSite& site);
   /// Sends the bytes, opening the device first if need be.
   void send(std::span<const std::uint8_t> bytes, const CallSite& site);
+  /// Puts the bytes into the device's own buffer without a send. False when it has no room
+  /// for them there: they must be sent.
+  bool gather(std::span<const std::uint8_t> bytes) noexcept {
+    if (window_.held == nullptr) return false;
+    const std::size_t held = window_.held->load(std::memory_order_relaxed);
+    if (bytes.size() > window_.limit - held) return false;
+    short_copy(window_.bytes + held, bytes.data(), bytes.size());
+    window_.held->store(held + bytes.size(), std::memory_order_release);
+    return true;
+  }
+  /// Writes bytes through the column rule and the line-feed rules.
+  [[gnu::noinline]] void put_text_by_rules(std::span<const std::uint8_t> bytes, const CallSite& site);
   [[noreturn]] void fail(Failure failure, const CallSite& site);
 
   PrinterPort& port_;
   PrinterWaitListener& before_wait_;
   std::unique_ptr<PrinterDevice> device_;
+  GatherWindow window_;  ///< the device's room for bytes without a send; empty after a failure
   std::optional<Failure> failure_;
   std::string failure_reason_;
   // The bytes staged for one send; a long text is sent in several, each stopping at a failure.
