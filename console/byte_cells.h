@@ -2,6 +2,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "console/field_template.h"
@@ -23,6 +24,14 @@ class ByteCells {
   /// that one item writes.
   std::string_view operator[](std::uint8_t value) const noexcept {
     return {cells_[value].data(), size_};
+  }
+  /// The size of every cell.
+  std::size_t size() const noexcept { return size_; }
+  /// Writes value's cell at `to`, and may write up to k_max_cell bytes there: the cell is
+  /// copied as one word. Returns where the cell ends, where the next one goes.
+  char* put(std::uint8_t value, char* to) const noexcept {
+    std::memcpy(to, cells_[value].data(), k_max_cell);
+    return to + size_;
   }
 
  private:

@@ -12,18 +12,37 @@ constexpr std::uint8_t k_first_printable = 32;
 
 bool is_printable(std::uint8_t b) noexcept { return b >= k_first_printable; }
 
-/// Whether every byte is printable. Four to eight are looked at as two words of four: a byte
-/// below 32 borrows from its top bit when 32 is taken from it, which no byte of 32 or more does.
+/// Whether a word holds a byte below 32: such a byte borrows from its top bit when 32 is taken
+/// from it, which no byte of 32 or more does (a borrow that runs on only ever marks a byte
+/// above a true one).
+template <class Word>
+bool holds_unprintable(Word word) noexcept {
+  constexpr Word k_ones = static_cast<Word>(~Word{0}) / 0xFF;
+  return ((word - k_ones * k_first_printable) & ~word & (k_ones * 0x80)) != 0;
+}
+
+template <class Word>
+Word word_at(const std::uint8_t* bytes) noexcept {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+/// Whether every byte is printable. Four to eight, a dumped byte's cell, are looked at as two
+/// words of four.
 bool all_printable(std::span<const std::uint8_t> bytes) noexcept {
   if (bytes.size() < 4 || bytes.size() > 8) return std::all_of(bytes.begin(), bytes.end(), is_printable);
-  constexpr std::uint32_t k_ones = 0x01010101;
-  std::uint32_t first, last;
-  std::memcpy(&first, bytes.data(), 4);
-  std::memcpy(&last, bytes.data() + bytes.size() - 4, 4);
-  const auto below_32 = [](std::uint32_t word) {
-    return ((word - k_ones * k_first_printable) & ~word & (k_ones * 0x80)) != 0;
-  };
-  return !below_32(first) && !below_32(last);
+  return !holds_unprintable(word_at<std::uint32_t>(bytes.data())) &&
+         !holds_unprintable(word_at<std::uint32_t>(bytes.data() + bytes.size() - 4));
+}
+
+/// How many bytes at the start are printable, looked at eight at a time.
+std::size_t printable_prefix(std::span<const std::uint8_t> bytes) noexcept {
+  std::size_t count = 0;
+  while (count + 8 <= bytes.size() && !holds_unprintable(word_at<std::uint64_t>(bytes.data() + count)))
+    count += 8;
+  while (count < bytes.size() && is_printable(bytes[count])) ++count;
+  return count;
 }
 
 Failure failure_for(PrinterFault fault) noexcept {
@@ -61,10 +80,24 @@ void PrinterChannel::put_text(std::string_view text, const CallSite& site) {
 }
 
 void PrinterChannel::put_text_by_rules(std::span<const std::uint8_t> bytes, const CallSite& site) {
-  // A byte stages at most three: itself and the line end that the 80th printable one brings.
-  for (std::uint8_t c : bytes) {
+  while (!bytes.empty()) {
+    // The printable bytes up to the line's end go into the device's room with the line end
+    // the last of them brings, when nothing staged must go first.
+    if (staged_count_ == 0) {
+      const std::size_t piece = printable_prefix(bytes.first(std::min<std::size_t>(bytes.size(), k_width - column_)));
+      const bool fills_line = column_ + piece == k_width;
+      if (piece > 0 && gather(bytes.first(piece), fills_line)) {
+        column_ = fills_line ? 0 : static_cast<std::uint8_t>(column_ + piece);
+        last_was_cr_ = fills_line;
+        bytes = bytes.subspan(piece);
+        continue;
+      }
+    }
+    // Otherwise a byte by the rules; it stages at most three: itself and the line end that the
+    // 80th printable one brings.
     if (staged_count_ + 3 > k_stage_size) send_staged(site);
-    stage_char(c);
+    stage_char(bytes.front());
+    bytes = bytes.subspan(1);
   }
   send_staged(site);
 }

@@ -32,6 +32,13 @@ class PrinterChannel final : public OutputChannel {
   void put_text(std::string_view text, const CallSite& site) override;
   /// Carriage return and line feed, exactly.
   void end_line(const CallSite& site) override;
+  /// True when the open device's own room holds `count` bytes and the line ends the column
+  /// rule brings among them: a text that goes there cannot fail.
+  bool takes_for_sure(std::size_t count) const override {
+    if (window_.held == nullptr) return false;
+    const std::size_t line_ends = 2 * (count / k_width + 1);
+    return count + line_ends <= window_.limit - window_.held->load(std::memory_order_relaxed);
+  }
 
   /// What closing the device showed: a text for standard error, and the failure it amounts to.
   struct CloseProblem {
@@ -58,14 +65,20 @@ class PrinterChannel final : public OutputChannel {
   void send_staged(const CallSite& site);
   /// Sends the bytes, opening the device first if need be.
   void send(std::span<const std::uint8_t> bytes, const CallSite& site);
-  /// Puts the bytes into the device's own buffer without a send. False when it has no room
-  /// for them there: they must be sent.
-  bool gather(std::span<const std::uint8_t> bytes) noexcept {
+  /// Puts the bytes, and a line end after them with `line_end`, into the device's own buffer
+  /// without a send. False when it has no room for them there: they must be sent.
+  bool gather(std::span<const std::uint8_t> bytes, bool line_end = false) noexcept {
     if (window_.held == nullptr) return false;
     const std::size_t held = window_.held->load(std::memory_order_relaxed);
-    if (bytes.size() > window_.limit - held) return false;
-    short_copy(window_.bytes + held, bytes.data(), bytes.size());
-    window_.held->store(held + bytes.size(), std::memory_order_release);
+    const std::size_t size = bytes.size() + (line_end ? 2 : 0);
+    if (size > window_.limit - held) return false;
+    std::uint8_t* const to = window_.bytes + held;
+    short_copy(to, bytes.data(), bytes.size());
+    if (line_end) {
+      to[bytes.size()] = '\r';
+      to[bytes.size() + 1] = '\n';
+    }
+    window_.held->store(held + size, std::memory_order_release);
     return true;
   }
   /// Writes bytes through the column rule and the line-feed rules.

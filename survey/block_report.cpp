@@ -1,5 +1,7 @@
 #include "survey/block_report.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "console/hex_text.h"
@@ -18,6 +20,38 @@ BlockReport::BlockReport(PrintState& print, const SurveySettings& settings)
       settings_(settings),
       dump_cells_(k_dump_layout),
       destinations_(k_both_devices, settings.printout == 1 ? 2 : 1) {}
+
+std::int32_t BlockReport::report_bytes(std::int32_t segment, std::int32_t first_offset,
+                                       std::span<const ProbedByte> bytes, std::int32_t was_ram) {
+  // The cells of dumped bytes are gathered and printed as dump statements in a row: a line's
+  // worth and more at a time, and always before a boundary's text.
+  constexpr std::size_t k_cells = 128;
+  std::array<char, k_cells * ByteCells::k_max_cell> cells;
+  char* const cells_full = cells.data() + k_cells * dump_cells_.size();
+  char* end = cells.data();
+  const auto print_cells = [&] {
+    if (end == cells.data()) return;
+    print_.print_cells({cells.data(), static_cast<std::size_t>(end - cells.data())},
+                       dump_cells_.size(), destinations_);
+    end = cells.data();
+  };
+  const bool dump_ram = settings_.show_ram_data == 1;
+  const bool dump_other = settings_.show_rom_data == 1;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::int32_t is_ram = bytes[i].is_ram();
+    if (is_ram != was_ram) [[unlikely]] {
+      print_cells();
+      report_boundary(segment, first_offset + static_cast<std::int32_t>(i), is_ram);
+      was_ram = is_ram;
+    }
+    if (is_ram == -1 ? dump_ram : dump_other) {
+      end = dump_cells_.put(bytes[i].old_value, end);
+      if (end == cells_full) print_cells();
+    }
+  }
+  print_cells();
+  return was_ram;
+}
 
 void BlockReport::report_boundary(std::int32_t segment, std::int32_t offset, std::int32_t is_ram) {
   for (Destination to : destinations_) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -36,7 +37,18 @@ class FakeMemory {
     std::uint32_t address_;
   };
 
+  /// One byte's place at a time.
+  struct Places {
+    std::size_t size() const noexcept { return 1; }
+    template <class Visit>
+    std::size_t visit(Visit&& visit) const {
+      return visit(first) ? 1 : 0;
+    }
+    Place first;
+  };
+
   Place place(std::uint16_t segment, std::uint16_t offset) { return Place(*this, linear(segment, offset)); }
+  Places places(std::uint16_t segment, std::uint16_t offset, std::size_t) { return {place(segment, offset)}; }
   std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset) { return read_at(linear(segment, offset)); }
   void write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
     write_at(linear(segment, offset), value);
