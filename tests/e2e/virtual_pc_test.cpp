@@ -37,8 +37,8 @@ using namespace std::string_literals;
 
 const std::string k_binary = CELLMAP_BINARY;
 const std::string k_qemu = "qemu-system-i386";
-// Generous: the firmware is up in about a second, but the machine may be busy with other tests.
-constexpr auto k_deadline = 60s;
+// Generous: the firmware is up within a second, but the machine may be busy with other tests.
+constexpr auto k_deadline = 30s;
 
 /// The path of `program` in one of PATH's folders; empty when none holds it.
 std::filesystem::path on_path(const std::string& program) {
@@ -46,7 +46,7 @@ std::filesystem::path on_path(const std::string& program) {
   std::string folders = path != nullptr ? path : "/usr/bin:/bin";
   for (std::size_t start = 0; start <= folders.size();) {
     const std::size_t end = std::min(folders.find(':', start), folders.size());
-    const std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / program;
+    const auto candidate = std::filesystem::path(folders.substr(start, end - start)) / program;
     if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     start = end + 1;
   }
@@ -175,9 +175,10 @@ class RunningGuest : public ::testing::Test {
                                << "(scripts/install-test-deps, which make test runs, installs it)";
     guest_.emplace(qemu, folder_.path());
     // The firmware has been copied to its place below 1 MiB once the reset jump is there.
-    ASSERT_TRUE(eventually([this] { return guest_->paragraph(0xFFFF0).starts_with('\xEA') || !guest_->running(); },
-                           k_deadline) &&
-                guest_->running())
+    const auto firmware_up_or_ended = [this] {
+      return guest_->paragraph(0xFFFF0).starts_with('\xEA') || !guest_->running();
+    };
+    ASSERT_TRUE(eventually(firmware_up_or_ended, k_deadline) && guest_->running())
         << "no reset jump at FFFF0 of the guest's memory; " << guest_->log();
     const std::string paused = guest_->ask_monitor("stop\ninfo status\n", "VM status: paused");
     ASSERT_NE(std::string::npos, paused.find("VM status: paused")) << paused << "\n" << guest_->log();
@@ -193,7 +194,7 @@ class RunningGuest : public ::testing::Test {
     return run_process(argv, answers, {{"CELLMAP_MACHINE", machine_.string()}});
   }
 
-  /// Whether the guest's memory holds exactly what it held when the guest was paused.
+  /// Expects the guest's memory to hold exactly what it held when the guest was paused.
   void expect_memory_as_when_paused() const {
     EXPECT_EQ("none", first_difference(memory_when_paused_, read_file(guest_->memory())));
   }
