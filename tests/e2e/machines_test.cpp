@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/process_runner.h"
+#include "support/redirected_report.h"
 
 namespace {
 
@@ -50,17 +51,6 @@ std::vector<StatedReport> stated_reports(const std::filesystem::path& file) {
     reports.push_back(report);
   }
   return reports;
-}
-
-/// The report's first line: what follows the last prompt's line end, up to the next line end,
-/// without the 20-byte status lines and without trailing blanks.
-std::string first_report_line(const std::string& out) {
-  const std::size_t prompt = out.rfind("Generate Printout (Y/N): ");
-  if (prompt == std::string::npos) return "(no last prompt)";
-  std::string report = out.substr(out.find("\r\n", prompt) + 2);
-  for (std::size_t at; (at = report.find("Testing segment ")) != std::string::npos;) report.erase(at, 20);
-  report = report.substr(0, report.find("\r\n"));
-  return report.substr(0, report.find_last_not_of(' ') + 1);
 }
 
 std::vector<std::filesystem::path> machine_files() {
