@@ -87,10 +87,11 @@ TEST(MemoryMap, ASharedFileThatShrinksEndsTheMapWithADeviceError) {
   EXPECT_TRUE(expected == result.out) << result.out.substr(result.out.size() - std::min<std::size_t>(200, result.out.size()));
 }
 
-TEST(MemoryMap, NeedsNoTerminalDescription) {
+TEST(MemoryMap, NeedsNoTerminalDescriptionAndNoPrinter) {
   PtyPair terminal;
-  // Standard input and output a terminal whose description a survey could not drive.
-  Process run({k_binary, "--map"}, {{"TERM", "dumb"}}, [&terminal] {
+  // Standard input and output a terminal whose description a survey could not drive, and a
+  // printer setting that would stop a survey before it started.
+  Process run({k_binary, "--map"}, {{"TERM", "dumb"}, {"CELLMAP_LPT1_TIMEOUT", "soon"}}, [&terminal] {
     dup2(terminal.slave, STDIN_FILENO);
     dup2(terminal.slave, STDOUT_FILENO);
   });
