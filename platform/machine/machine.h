@@ -45,6 +45,8 @@ class Machine {
 
   /// The machine's `name` line; empty when it has none.
   const std::string& name() const noexcept { return name_; }
+  /// The last linear address it reaches: FFFFF, or 10FFEF with the A20 line on.
+  std::uint32_t last_address() const noexcept { return last_reachable_address(address_mask_ != 0xFFFFF); }
 
  private:
   // Bytes of one page that behave alike. The byte at place p of the page (p >= start) is

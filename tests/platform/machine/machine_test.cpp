@@ -243,6 +243,7 @@ TEST(MachineMirror, SeveralMirrorsEachReachTheirOwnTarget) {
 
 TEST(MachineAddress, WrapsAtOneMegabyteWithA20Off) {
   Machine machine = make_machine("ram 00000-0FFFF\nram F0000-FFFFF");
+  EXPECT_EQ(0xFFFFFu, machine.last_address());
   machine.write_byte(0xFFFF, 0x0010, 0x77);
   EXPECT_EQ(0x77, machine.read_byte(0x0000, 0x0000));
   machine.write_byte(0x0000, 0xFFEF, 0x66);
@@ -253,6 +254,7 @@ TEST(MachineAddress, WrapsAtOneMegabyteWithA20Off) {
 
 TEST(MachineAddress, ReachesTheHighMemoryAreaWithA20On) {
   Machine machine = make_machine("a20 on\nram 00000-0FFFF fill=22\nram 100000-10FFEF fill=11");
+  EXPECT_EQ(0x10FFEFu, machine.last_address());
   EXPECT_EQ(0x11, machine.read_byte(0xFFFF, 0x0010));
   machine.write_byte(0xFFFF, 0xFFFF, 0x33);
   EXPECT_EQ(0x33, machine.read_byte(0xFFFF, 0xFFFF));
