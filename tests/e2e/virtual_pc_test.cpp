@@ -225,8 +225,6 @@ TEST_F(RunningGuest, TheSurveyShowsTheGuestsMemoryAndLeavesItAsItWas) {
 
 TEST_F(RunningGuest, TheMapShowsRamUpToTheFirmwareAreas) {
   const ProcessResult map = survey({"--map"}, "");
-  if (map.exit_status == 2 && map.err.find("--map") != std::string::npos)
-    GTEST_SKIP() << "pending: this cellmap has no --map option yet (" << map.err << ")";
   EXPECT_EQ(0, map.exit_status) << map.err;
   EXPECT_EQ("00000000-000bffff : RAM", map.out.substr(0, map.out.find_first_of("\r\n"))) << map.out;
   expect_memory_as_when_paused();
