@@ -1,27 +1,31 @@
-// Cellmap's entry point: the arguments, then everything that can be wrong with the settings
-// before the terminal is touched, then the run.
+// Cellmap's entry point: the command line, then everything that can be wrong with the settings
+// before the terminal is touched, then what the command line asks for.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
+#include "app/machine_list.h"
+#include "app/memory_map_output.h"
+#include "app/options.h"
+#include "app/survey_run.h"
 #include "app/usage.h"
-#include "console/console.h"
+#include "platform/machine/builtin_machines.h"
 #include "platform/machine/machine_loader.h"
 #include "platform/printer/lpt1_binding.h"
 #include "platform/session/process_start.h"
-#include "platform/session/terminal_session.h"
 #include "survey/run_driver.h"
 
 namespace {
 
 constexpr int k_usage_status = 2;
-
-void close_printer(void* printer) noexcept { static_cast<PrinterChannel*>(printer)->close_from_signal_handler(); }
 
 /// Writes an option's text to standard output: 0 when all of it was written, and 1 with a line
 /// on standard error when it was not (a full disk, a closed standard output).
@@ -39,46 +43,33 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cellmap: %s\n", problem.c_str());
     return 1;
   }
-  if (argc > 1) {
-    const std::string_view option = argv[1];
-    const bool known = option == "--version" || option == "--help";
-    if (known && argc == 2)
-      return print_option_text(option == "--help" ? std::string(k_help_text) : std::string(k_program_title) + "\n");
-    // Behind a known option, the next argument is the one too many.
-    std::fprintf(stderr, "cellmap: unexpected argument '%s'\n%s", argv[known ? 2 : 1], k_usage_line);
+  const auto read = read_command_line(std::span(argv, static_cast<std::size_t>(argc)),
+                                      [](const char* name) -> const char* { return std::getenv(name); });
+  if (const auto* error = std::get_if<UsageError>(&read)) {
+    std::fprintf(stderr, "cellmap: %s\n%s", error->text.c_str(), k_usage_text);
     return k_usage_status;
+  }
+  const CommandLine& command = std::get<CommandLine>(read);
+  switch (command.action) {
+    case Action::help: return print_option_text(std::string(k_usage_text) + k_help_text);
+    case Action::version: return print_option_text(std::string(k_program_title) + "\n");
+    case Action::list_machines: return print_option_text(machine_list_text(builtin_machines()));
+    case Action::map:
+    case Action::survey: break;
   }
 
   std::optional<Machine> machine;
   std::unique_ptr<PrinterPort> printer_port;
   try {
-    const char* machine_setting = std::getenv("CELLMAP_MACHINE");
-    machine.emplace(load_machine(machine_setting ? machine_setting : ""));
-    printer_port = make_lpt1_port(std::getenv("CELLMAP_LPT1"), std::getenv("CELLMAP_LPT1_TIMEOUT"));
+    machine.emplace(load_machine(command.machine.value, command.machine.name));
+    // The map prints nothing: its printer settings are not looked at.
+    if (command.action == Action::survey)
+      printer_port = make_lpt1_port(command.printer.value.c_str(), command.printer_timeout.value.c_str(),
+                                    {command.printer.name, command.printer_timeout.name});
   } catch (const std::exception& error) {
     std::fprintf(stderr, "cellmap: %s\n", error.what());
     return k_usage_status;
   }
-
-  RunOutcome outcome;
-  try {
-    TerminalSession session;
-    Console console({.stdin_is_console = session.stdin_is_console(),
-                     .stdout_is_console = session.stdout_is_console(),
-                     .stdout_stream = &session.stdout_stream(),
-                     .keys = &session.keys(),
-                     .printer_port = printer_port.get()});
-    console.screen().attach(session.show(console.screen()));
-    // Detached before the console, and with it the printer, is gone.
-    const auto printer_closed_on_signal = session.on_fatal_signal(close_printer, &console.printer());
-    outcome = run_cellmap(console, *machine);
-    session.finish();
-  } catch (const std::exception& error) {
-    // The terminal could not be set up or kept (the session has put back what it changed).
-    std::fprintf(stderr, "cellmap: %s\n", error.what());
-    return 1;
-  }
-  if (machine->failed()) outcome.problems.push_back(machine->failure_text());
-  for (const std::string& problem : outcome.problems) std::fprintf(stderr, "cellmap: %s\n", problem.c_str());
-  return outcome.exit_status;
+  if (command.action == Action::map) return write_memory_map(*machine);
+  return run_survey(*machine, *printer_port);
 }

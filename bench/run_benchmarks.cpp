@@ -4,6 +4,7 @@
 //       against cat writing the same file
 //   W3  W2 inside an 80x25 tmux pane, against W2, and the bytes the terminal received
 //   W4  W2 with the printout to a file, against W2
+//   W5  the memory map of the built-in pc (--map), output to a file, against W2
 //   memory: the peak resident size of W2
 // Outputs are checked against stored checksums, so a speed-up cannot change a byte.
 #include <sys/stat.h>
@@ -176,6 +177,18 @@ int main(int argc, char** argv) {
   w2_median = median(w2);
   table.row("W4", ms(w4_median), "W2 " + ms(w2_median), times(w4_median / w2_median), "<= 2x W2",
             w4_median <= 2 * w2_median);
+
+  const std::string map = folder + "/map";
+  std::vector<double> w5;
+  for (int i = 0; i < k_pairs; ++i) {
+    w5.push_back(run({k_binary, "--map"}, "/dev/null", map).seconds);
+    w2.push_back(run({k_binary}, longest, copy).seconds);
+  }
+  sums["W5"] = checksum(map);
+  double w5_median = median(w5);
+  w2_median = median(w2);
+  table.row("W5", ms(w5_median), "W2 " + ms(w2_median), times(w5_median / w2_median), "<= W2",
+            w5_median <= w2_median);
 
   char peak_text[32];
   std::snprintf(peak_text, sizeof peak_text, "%.2f MiB", static_cast<double>(peak) / 1024.0);

@@ -23,8 +23,15 @@ namespace {
 
 constexpr std::uint32_t k_page_size = 256;
 
-bool has_storage(RangeKind kind) {
-  return kind == RangeKind::ram || kind == RangeKind::rom || kind == RangeKind::stuck;
+// A rom with a file shows the file's bytes, as a shared range does; it has no storage.
+bool reaches_a_file(const RangeDeclaration& range) {
+  return range.kind == RangeKind::shared || (range.kind == RangeKind::rom && !range.file.empty());
+}
+
+bool has_storage(const RangeDeclaration& range) {
+  return (range.kind == RangeKind::ram || range.kind == RangeKind::rom ||
+          range.kind == RangeKind::stuck) &&
+         !reaches_a_file(range);
 }
 
 }  // namespace
@@ -33,7 +40,7 @@ Machine::Machine(const MachineDescription& description)
     : name_(description.name), address_mask_(description.a20 ? 0x1FFFFF : 0xFFFFF) {
   std::size_t storage_size = k_page_size;
   for (const RangeDeclaration& range : description.ranges) {
-    if (has_storage(range.kind)) storage_size += range.size();
+    if (has_storage(range)) storage_size += range.size();
   }
   storage_ = std::make_unique_for_overwrite<std::uint8_t[]>(storage_size);
   // The scratch page is read through the masks of a nothing slice: it must hold defined bytes.
@@ -49,7 +56,7 @@ void Machine::add_stretches(const MachineDescription& description,
   for (const RangeDeclaration& range : description.ranges) {
     const MachineLine where{description.file_name, range.line};
     Stretch stretch{.first = range.first, .last = range.last};
-    if (has_storage(range.kind)) {
+    if (has_storage(range)) {
       const std::span<std::uint8_t> bytes(free_storage, range.size());
       free_storage += range.size();
       if (range.fill) {
@@ -63,10 +70,13 @@ void Machine::add_stretches(const MachineDescription& description,
       stretch.writable = range.kind != RangeKind::rom;
       stretch.and_mask = range.and_mask;
       stretch.or_mask = range.or_mask;
-    } else if (range.kind == RangeKind::shared) {
+    } else if (reaches_a_file(range)) {
+      const bool rom = range.kind == RangeKind::rom;
       const SharedFile& file = shared_files_.emplace_back(
-          description.folder / range.file, range.offset, range.size(), where, *memory_lost_);
+          description.folder / range.file, range.offset, range.size(),
+          rom ? FileAccess::read_only : FileAccess::read_write, where, *memory_lost_);
       stretch.bytes = file.bytes();
+      stretch.writable = !rom;
       stretch.device = file.device();
       stretch.position = static_cast<std::int64_t>(range.offset);
     } else {
@@ -105,8 +115,10 @@ void Machine::add_stretches(const MachineDescription& description,
 
 std::string Machine::failure_text() const {
   for (const SharedFile& file : shared_files_) {
-    if (file.shrank())
-      return "shared file " + file.name() + " shrank while the run was using it";
+    if (file.shrank()) {
+      const char* const kind = file.access() == FileAccess::read_only ? "rom" : "shared";
+      return std::string(kind) + " file " + file.name() + " shrank while the run was using it";
+    }
   }
   return {};
 }
@@ -123,6 +135,7 @@ Machine::Slice Machine::slice_of_stretch(const Stretch* stretch, std::uint32_t f
     return slice;
   }
   const std::uint32_t skip = first - stretch->first;
+  // A live rom's device is open for reading only: a write to it fails and is lost.
   if (stretch->device >= 0) {
     slice.device = stretch->device;
     slice.position = stretch->position + skip;

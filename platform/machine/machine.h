@@ -18,10 +18,10 @@
 class Machine {
  public:
   /// Builds the machine `description` declares, as parse_machine_text() or
-  /// read_machine_file() return it: storage for each ram, rom and stuck range filled with its
-  /// starting contents, the files of shared ranges opened, mirrors resolved to what they
-  /// reach. Throws MachineError naming the line at fault when an image or a shared file
-  /// cannot be had.
+  /// read_machine_file() return it: storage for each ram and stuck range, and each rom range
+  /// without a file, filled with its starting contents; the files of shared and live rom ranges
+  /// opened; mirrors resolved to what they reach. Throws MachineError naming the line at fault
+  /// when an image or a file cannot be had.
   explicit Machine(const MachineDescription& description);
   Machine(Machine&&) noexcept = default;
   Machine& operator=(Machine&&) noexcept = default;
@@ -42,14 +42,17 @@ class Machine {
   class Places;
   Places places(std::uint16_t segment, std::uint16_t offset, std::size_t count) const noexcept;
 
-  /// Whether memory behind the machine has failed: a shared file shrank under its mapping, and
+  /// Whether memory behind the machine has failed: a mapped file shrank under its mapping, and
   /// what the lost bytes read since is not the file's. One relaxed load.
   bool failed() const noexcept { return memory_lost_->load(std::memory_order_relaxed); }
-  /// What failed, for standard error ("shared file PATH shrank ..."); empty when nothing did.
+  /// What failed, for standard error ("shared file PATH shrank ...", "rom file ..."); empty when
+  /// nothing did.
   std::string failure_text() const;
 
   /// The machine's `name` line; empty when it has none.
   const std::string& name() const noexcept { return name_; }
+  /// The last linear address it reaches: FFFFF, or 10FFEF with the A20 line on.
+  std::uint32_t last_address() const noexcept { return last_reachable_address(address_mask_ != 0xFFFFF); }
 
  private:
   // Bytes of one page that behave alike, the places `start` to `end` - 1 of the page. The

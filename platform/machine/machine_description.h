@@ -8,7 +8,7 @@
 /// What stands behind a declared range of addresses.
 enum class RangeKind : std::uint8_t {
   ram,      ///< keeps what is written
-  rom,      ///< ignores writes
+  rom,      ///< ignores writes; with a file, its bytes are the file's as they are now
   stuck,    ///< RAM whose read-back is (stored AND and_mask) OR or_mask
   mirror,   ///< reaches whatever stands at the same place of its target range
   shared,   ///< a file shared with the host: a regular file mapped, or a character device
@@ -34,8 +34,8 @@ struct RangeDeclaration {
   std::uint8_t or_mask = 0x00;       ///< stuck
   std::uint8_t model = 0xFC;         ///< rom: the model byte its generated contents put at FFFFE
   std::uint32_t target = 0;          ///< mirror: the first address of the range it reaches
-  std::string file;                  ///< shared: the file, as written
-  std::uint64_t offset = 0;          ///< shared: the file position of the range's first byte
+  std::string file;                  ///< shared, and a live rom: the file, as written
+  std::uint64_t offset = 0;          ///< shared, live rom: the file position of the first byte
 
   std::uint32_t size() const noexcept { return last - first + 1; }
 };

@@ -49,7 +49,8 @@ bool takes_option(RangeKind kind, Option option) {
     case RangeKind::ram:
       return option == Option::fill || option == Option::image;
     case RangeKind::rom:
-      return option == Option::fill || option == Option::image || option == Option::model;
+      return option == Option::fill || option == Option::image || option == Option::model ||
+             option == Option::file || option == Option::offset;
     case RangeKind::stuck:
       return option == Option::fill || option == Option::image || option == Option::and_mask ||
              option == Option::or_mask;
@@ -278,6 +279,14 @@ class MachineParser {
     if (has(Option::fill) && has(Option::image)) fail("fill= and image= exclude each other");
     if (has(Option::model) && (has(Option::fill) || has(Option::image))) {
       fail("model= sets a byte of generated contents; it does not go with fill= or image=");
+    }
+    if (range.kind == RangeKind::rom && has(Option::file) &&
+        (has(Option::fill) || has(Option::image) || has(Option::model))) {
+      fail("file= makes a ROM of a file's current bytes; it does not go with fill=, image= or "
+           "model=");
+    }
+    if (range.kind == RangeKind::rom && has(Option::offset) && !has(Option::file)) {
+      fail("offset= is a place in the file of file=, which this rom line does not name");
     }
   }
 

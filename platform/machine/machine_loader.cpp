@@ -16,7 +16,7 @@ bool is_bare_name(std::string_view setting) {
   });
 }
 
-Machine builtin_machine(std::string_view name) {
+Machine builtin_machine(std::string_view name, std::string_view setting_name) {
   const auto machines = builtin_machines();
   const auto found = std::find_if(machines.begin(), machines.end(),
                                   [name](const BuiltinMachine& m) { return m.name == name; });
@@ -25,7 +25,7 @@ Machine builtin_machine(std::string_view name) {
     for (const BuiltinMachine& machine : machines) {
       names += (names.empty() ? "" : ", ") + std::string(machine.name);
     }
-    throw MachineError("CELLMAP_MACHINE: no built-in machine is named '" + std::string(name) +
+    throw MachineError(std::string(setting_name) + ": no built-in machine is named '" + std::string(name) +
                        "'; the built-in machines are " + names +
                        ", and a path names a machine file");
   }
@@ -34,8 +34,8 @@ Machine builtin_machine(std::string_view name) {
 
 }  // namespace
 
-Machine load_machine(std::string_view setting) {
-  if (setting.empty()) return builtin_machine(k_default_machine);
-  if (is_bare_name(setting)) return builtin_machine(setting);
+Machine load_machine(std::string_view setting, std::string_view setting_name) {
+  if (setting.empty()) return builtin_machine(k_default_machine, setting_name);
+  if (is_bare_name(setting)) return builtin_machine(setting, setting_name);
   return Machine(read_machine_file(std::filesystem::path(setting)));
 }

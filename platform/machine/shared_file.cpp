@@ -12,10 +12,11 @@
 #include "platform/encoding/hex_digits.h"
 
 SharedFile::SharedFile(const std::filesystem::path& path, std::uint64_t offset, std::size_t length,
-                       MachineLine where, std::atomic<bool>& lost)
-    : name_(path.string()) {
+                       FileAccess access, MachineLine where, std::atomic<bool>& lost)
+    : name_(path.string()), access_(access) {
   const std::string& name = name_;
-  UniqueFd fd(::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
+  const bool writable = access == FileAccess::read_write;
+  UniqueFd fd(::open(name.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY));
   struct stat status {};
   if (!fd || ::fstat(fd.get(), &status) != 0) {
     throw MachineError(where, "cannot open " + name + ": " + std::strerror(errno));
@@ -37,8 +38,8 @@ SharedFile::SharedFile(const std::filesystem::path& path, std::uint64_t offset, 
   const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
   const std::uint64_t start = offset - offset % page;
   const std::size_t mapping_size = static_cast<std::size_t>(offset - start) + length;
-  void* mapping = ::mmap(nullptr, mapping_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(),
-                         static_cast<off_t>(start));
+  void* mapping = ::mmap(nullptr, mapping_size, writable ? PROT_READ | PROT_WRITE : PROT_READ,
+                         MAP_SHARED, fd.get(), static_cast<off_t>(start));
   if (mapping == MAP_FAILED) {
     throw MachineError(where, "cannot map " + name + ": " + std::strerror(errno));
   }

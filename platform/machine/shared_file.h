@@ -9,19 +9,24 @@
 #include "platform/machine/machine_error.h"
 #include "platform/machine/mapping_guard.h"
 
-/// The file behind a `shared` range, open for reading and writing: a regular file mapped
-/// MAP_SHARED, so that reads and writes reach the file itself, or a character device reached
-/// one byte at a time at its file positions (a device such as /dev/mem is never mapped). A
-/// mapped file that shrinks does not end the process: the pages it lost read 0 from then on, and
-/// the loss is reported in `lost`.
+/// Whether a range reaches its file both ways (`shared`) or only reads it (a live `rom`).
+enum class FileAccess : std::uint8_t { read_write, read_only };
+
+/// The file behind a `shared` range or a live `rom` range: a regular file mapped MAP_SHARED, so
+/// that a read gives the file's byte as it is then, whoever changed it, and a write (read_write
+/// only) reaches the file itself; or a character device reached one byte at a time at its file
+/// positions (a device such as /dev/mem is never mapped). A read_only file is opened for reading
+/// only: its mapping cannot be written, and a write to its device fails and is lost. A mapped
+/// file that shrinks does not end the process: the pages it lost read 0 from then on, and the
+/// loss is reported in `lost`.
 class SharedFile {
  public:
-  /// Opens `path` to reach `length` bytes from file position `offset`; `lost` is set when the
-  /// mapping loses pages, and must outlive the file. Throws MachineError at `where` when the file
-  /// cannot be opened, is neither a regular file nor a character device, or is a regular file
-  /// too short to hold the range.
+  /// Opens `path` to reach `length` bytes from file position `offset` as `access` says; `lost` is
+  /// set when the mapping loses pages, and must outlive the file. Throws MachineError at `where`
+  /// when the file cannot be opened, is neither a regular file nor a character device, or is a
+  /// regular file too short to hold the range.
   SharedFile(const std::filesystem::path& path, std::uint64_t offset, std::size_t length,
-             MachineLine where, std::atomic<bool>& lost);
+             FileAccess access, MachineLine where, std::atomic<bool>& lost);
 
   /// The range's bytes in the mapping; nullptr for a device.
   std::uint8_t* bytes() const noexcept { return bytes_; }
@@ -31,6 +36,8 @@ class SharedFile {
   bool shrank() const noexcept { return guard_ && guard_->lost(); }
   /// The file's path, as messages name it.
   const std::string& name() const noexcept { return name_; }
+  /// Whether the range writes the file, or only reads it.
+  FileAccess access() const noexcept { return access_; }
 
  private:
   struct Unmap {
@@ -39,6 +46,7 @@ class SharedFile {
   };
 
   std::string name_;
+  FileAccess access_;
   UniqueFd device_;
   std::unique_ptr<void, Unmap> mapping_{nullptr, Unmap{0}};
   std::unique_ptr<MappingGuard> guard_;  ///< given up before the mapping is

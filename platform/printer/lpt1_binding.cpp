@@ -27,7 +27,7 @@ constexpr std::string_view k_command_prefix = "|";
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 /// Whole milliseconds, a fraction of one rounded up so that no time-out but 0 becomes 0.
-std::chrono::milliseconds parse_timeout(std::string_view text) {
+std::chrono::milliseconds parse_timeout(std::string_view text, std::string_view setting_name) {
   auto point = text.find('.');
   std::string_view whole = text.substr(0, point);
   std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
@@ -35,7 +35,7 @@ std::chrono::milliseconds parse_timeout(std::string_view text) {
                  std::all_of(whole.begin(), whole.end(), is_digit) &&
                  std::all_of(fraction.begin(), fraction.end(), is_digit);
   if (!decimal)
-    throw std::invalid_argument("CELLMAP_LPT1_TIMEOUT must be a decimal number of seconds, "
+    throw std::invalid_argument(std::string(setting_name) + " must be a decimal number of seconds, "
                                 "such as 30 or 0.5, not `" + std::string(text) + "`");
   std::int64_t seconds = 0;
   for (char c : whole) seconds = std::min(seconds * 10 + (c - '0'), k_longest_timeout_seconds);
@@ -85,8 +85,8 @@ std::string seconds_text(std::chrono::milliseconds duration) {
 
 class Lpt1Port final : public PrinterPort {
  public:
-  Lpt1Port(std::string binding, std::chrono::milliseconds timeout)
-      : binding_(std::move(binding)), timeout_(timeout) {}
+  Lpt1Port(std::string binding, std::chrono::milliseconds timeout, std::string_view timeout_name)
+      : binding_(std::move(binding)), timeout_(timeout), timeout_name_(timeout_name) {}
 
   OpenOutcome open(PrinterWaitListener& before_wait) override {
     try {
@@ -98,7 +98,7 @@ class Lpt1Port final : public PrinterPort {
 
   std::string send_problem(const SendOutcome& failed) const override {
     std::string reason = failed.error == ETIMEDOUT
-                             ? "took no byte for " + seconds_text(timeout_) + " (CELLMAP_LPT1_TIMEOUT)"
+                             ? "took no byte for " + seconds_text(timeout_) + " (" + timeout_name_ + ")"
                          : failed.error == 0 ? "took no byte and gave no reason"
                                              : std::generic_category().message(failed.error);
     return "printer " + binding_ + ": " + reason;
@@ -118,17 +118,19 @@ class Lpt1Port final : public PrinterPort {
 
   std::string binding_;
   std::chrono::milliseconds timeout_;
+  std::string timeout_name_;  ///< the setting that gave the time-out, for the message
 };
 
 bool is_set(const char* setting) noexcept { return setting != nullptr && *setting != '\0'; }
 }  // namespace
 
-std::unique_ptr<PrinterPort> make_lpt1_port(const char* lpt1_setting, const char* timeout_setting) {
-  auto timeout = is_set(timeout_setting) ? parse_timeout(timeout_setting) : k_default_timeout;
+std::unique_ptr<PrinterPort> make_lpt1_port(const char* lpt1_setting, const char* timeout_setting,
+                                            const Lpt1SettingNames& names) {
+  auto timeout = is_set(timeout_setting) ? parse_timeout(timeout_setting, names.timeout) : k_default_timeout;
   std::string binding(is_set(lpt1_setting) ? lpt1_setting : k_default_binding);
   // The shell would run nothing and take nothing: every printout would be lost.
   if (binding.starts_with(k_command_prefix) &&
       binding.find_first_not_of(" \t", k_command_prefix.size()) == std::string::npos)
-    throw std::invalid_argument("CELLMAP_LPT1 `" + binding + "` names no command after the `|`");
-  return std::make_unique<Lpt1Port>(std::move(binding), timeout);
+    throw std::invalid_argument(std::string(names.binding) + " `" + binding + "` names no command after the `|`");
+  return std::make_unique<Lpt1Port>(std::move(binding), timeout, names.timeout);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string_view>
 
 #include "platform/printer/printer_port.h"
 
@@ -17,4 +18,12 @@
 ///
 /// Throws std::invalid_argument, with a message for the user, when the time-out is not a
 /// decimal number of seconds, or when a `|` is followed by no command.
-std::unique_ptr<PrinterPort> make_lpt1_port(const char* lpt1_setting, const char* timeout_setting);
+///
+/// `names` are the names the two values were given by, as messages name them: the variables',
+/// or the options' that stand for them.
+struct Lpt1SettingNames {
+  std::string_view binding = "CELLMAP_LPT1";
+  std::string_view timeout = "CELLMAP_LPT1_TIMEOUT";
+};
+std::unique_ptr<PrinterPort> make_lpt1_port(const char* lpt1_setting, const char* timeout_setting,
+                                            const Lpt1SettingNames& names = {});

@@ -1,6 +1,7 @@
 // The README and the manual page tell the same story where a user looks things up: the same
 // machine-file declarations (and the program accepts them), the same exit statuses, the same
-// environment settings as --help, and the packages that the test set-up installs.
+// environment settings and options as --help, and the packages that the test set-up installs.
+// The README's examples of what the program prints are what it prints.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -91,6 +92,72 @@ std::set<std::string> settings_named(const std::string& text) {
   for (std::sregex_iterator it(text.begin(), text.end(), setting), end; it != end; ++it)
     names.insert(it->str());
   return names;
+}
+
+/// The long options a text names; in the manual page a dash is written \-.
+std::set<std::string> long_options_named(std::string text) {
+  for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) text.erase(at, 1);
+  static const std::regex option("--[a-z][a-z-]*[a-z]");
+  std::set<std::string> names;
+  for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it)
+    names.insert(it->str());
+  return names;
+}
+
+/// An example of the README: a line "    $ cellmap ARGUMENTS" and the indented lines below it,
+/// what the program prints.
+struct ShownRun {
+  std::vector<std::string> arguments;
+  std::string out;
+};
+
+std::vector<ShownRun> readme_runs(const std::string& readme) {
+  std::vector<ShownRun> runs;
+  bool inside = false;
+  for (const std::string& line : lines_of(readme)) {
+    if (line.starts_with("    $ cellmap")) {
+      std::istringstream words(line.substr(std::string("    $ cellmap").size()));
+      runs.push_back({});
+      for (std::string word; words >> word;) runs.back().arguments.push_back(word);
+      inside = true;
+    } else if (inside && line.starts_with("    ")) {
+      runs.back().out += line.substr(4) + "\n";
+    } else {
+      inside = false;
+    }
+  }
+  return runs;
+}
+
+TEST(Documentation, ReadmeManualAndHelpNameTheSameOptions) {
+  const ProcessResult help = run_process({CELLMAP_BINARY, "--help"}, "");
+  ASSERT_EQ(0, help.exit_status);
+  const std::set<std::string> named = long_options_named(help.out);
+  ASSERT_TRUE(named.contains("--map")) << help.out;
+  EXPECT_EQ(named, long_options_named(read_file(k_source / "README.md")));
+  EXPECT_EQ(named, long_options_named(read_file(k_source / "docs" / "cellmap.1")));
+}
+
+TEST(Documentation, ReadmeShowsWhatTheProgramPrintsAndTheMapOfEachBuiltInMachine) {
+  const std::vector<ShownRun> runs = readme_runs(read_file(k_source / "README.md"));
+  std::set<std::string> shown;
+  for (const ShownRun& run : runs) {
+    std::string command = "cellmap";
+    for (const std::string& argument : run.arguments) command += " " + argument;
+    SCOPED_TRACE(command);
+    shown.insert(command);
+    std::vector<std::string> argv{CELLMAP_BINARY};
+    argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
+    const ProcessResult result = run_process(argv, "");
+    EXPECT_EQ(0, result.exit_status);
+    EXPECT_EQ(run.out, result.out);
+  }
+  EXPECT_TRUE(shown.contains("cellmap --list-machines"));
+  for (const auto& entry : std::filesystem::directory_iterator(k_source / "machines")) {
+    if (entry.path().extension() != ".machine") continue;
+    EXPECT_TRUE(shown.contains("cellmap --map --machine=" + entry.path().stem().string()))
+        << "the README shows no map of " << entry.path().stem();
+  }
 }
 
 TEST(Documentation, ReadmeAndManualDeclareTheSameMachineThatTheProgramAccepts) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/process_runner.h"
+#include "support/redirected_report.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -17,14 +18,6 @@ namespace {
 using namespace std::string_literals;
 
 const std::string k_binary = CELLMAP_BINARY;
-
-/// The dumped bytes of a run's report, each as its two digits, in order.
-std::string dumped_bytes(const std::string& out) {
-  std::string bytes;
-  for (std::size_t dot = out.find('\xFA'); dot != std::string::npos; dot = out.find('\xFA', dot + 1))
-    bytes += out.substr(dot - 2, 2) + ' ';
-  return bytes;
-}
 
 TEST(MachineRun, EachOfTwoMirrorsDumpsWhatItsTargetHolds) {
   TempFolder folder;

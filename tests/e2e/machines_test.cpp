@@ -1,9 +1,11 @@
-// Every machine file under machines/ loads and gives the report its own comment states. Each
-// file holds one or more lines
+// Every machine file under machines/ loads and gives the report and the map its own comments
+// state. Each file holds one or more lines
 //   # report with answers A, B, C, D, E, F: FIRST LINE
 // whose answers are piped in, one a line, and whose text is the report's first line as the
-// redirected stream writes it (the status lines removed, trailing blanks dropped). The files
-// are found by listing the folder, so a new one is tested as soon as it is there.
+// redirected stream writes it (the status lines removed, trailing blanks dropped), and its
+// memory map as --map prints it, one region a line, in order:
+//   # map: 00000000-0009ffff : RAM
+// The files are found by listing the folder, so a new one is tested as soon as it is there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,12 +16,14 @@
 #include <vector>
 
 #include "support/process_runner.h"
+#include "support/redirected_report.h"
 
 namespace {
 
 const std::string k_binary = CELLMAP_BINARY;
 const std::filesystem::path k_machines = std::filesystem::path(CELLMAP_SOURCE_DIR) / "machines";
 const std::string k_report_line = "# report with answers ";
+const std::string k_map_line = "# map: ";
 
 struct StatedReport {
   std::string answers;     ///< the answers as the program reads them, each ended by a line end
@@ -52,15 +56,14 @@ std::vector<StatedReport> stated_reports(const std::filesystem::path& file) {
   return reports;
 }
 
-/// The report's first line: what follows the last prompt's line end, up to the next line end,
-/// without the 20-byte status lines and without trailing blanks.
-std::string first_report_line(const std::string& out) {
-  const std::size_t prompt = out.rfind("Generate Printout (Y/N): ");
-  if (prompt == std::string::npos) return "(no last prompt)";
-  std::string report = out.substr(out.find("\r\n", prompt) + 2);
-  for (std::size_t at; (at = report.find("Testing segment ")) != std::string::npos;) report.erase(at, 20);
-  report = report.substr(0, report.find("\r\n"));
-  return report.substr(0, report.find_last_not_of(' ') + 1);
+/// The map the file's comments state, a line feed after each region.
+std::string stated_map(const std::filesystem::path& file) {
+  std::string map;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(k_map_line)) map += line.substr(k_map_line.size()) + "\n";
+  }
+  return map;
 }
 
 std::vector<std::filesystem::path> machine_files() {
@@ -86,6 +89,15 @@ TEST_P(MachineFile, LoadsAndGivesTheReportItsCommentStates) {
   }
 }
 
+TEST_P(MachineFile, GivesTheMapItsCommentsState) {
+  const std::string map = stated_map(GetParam());
+  ASSERT_FALSE(map.empty()) << GetParam() << " states no '" << k_map_line << "...' line";
+  const ProcessResult run = run_process({k_binary, "--map", "--machine=" + GetParam().string()}, "");
+  EXPECT_EQ(0, run.exit_status);
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(map, run.out);
+}
+
 TEST_P(MachineFile, IsTheBuiltInMachineOfItsName) {
   const std::vector<StatedReport> reports = stated_reports(GetParam());
   ASSERT_FALSE(reports.empty());
@@ -95,6 +107,34 @@ TEST_P(MachineFile, IsTheBuiltInMachineOfItsName) {
       run_process({k_binary}, reports.front().answers, {{"CELLMAP_MACHINE", GetParam().stem().string()}});
   EXPECT_EQ(0, by_name.exit_status);
   EXPECT_EQ(by_path.out, by_name.out);
+}
+
+/// What the file's `name` line declares, without the comment behind it.
+std::string declared_name(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("name ") || line.starts_with("name\t"))
+      return trimmed(line.substr(5, line.find('#') - 5));
+  }
+  return "";
+}
+
+TEST(MachineList, NamesEachFileWithItsNameLineInAColumn) {
+  // In the order of the machines' names, which is not that of their files' ("pc-faulty.machine"
+  // comes before "pc.machine").
+  std::vector<std::filesystem::path> files = machine_files();
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.stem() < b.stem(); });
+  std::size_t width = 0;
+  for (const auto& file : files) width = std::max(width, file.stem().string().size());
+  std::string expected;
+  for (const auto& file : files) {
+    const std::string name = file.stem().string();
+    expected += name + std::string(width + 2 - name.size(), ' ') + declared_name(file) + "\n";
+  }
+  const ProcessResult run = run_process({k_binary, "--list-machines"}, "");
+  EXPECT_EQ(0, run.exit_status);
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(expected, run.out);
 }
 
 /// The file's stem as a test name: letters, digits and '_'.

@@ -274,34 +274,36 @@ struct ArgumentCase {
   std::vector<std::string> arguments;
   int status;
   const char* out_start;
-  const char* unexpected;  ///< the argument a usage error names
+  const char* err_start;
 };
 
 class Arguments : public ::testing::TestWithParam<ArgumentCase> {};
 
-TEST_P(Arguments, OnlyHelpAndVersionAreTaken) {
+TEST_P(Arguments, HelpAndVersionWinAndAnUnknownArgumentIsAUsageError) {
   std::vector<std::string> argv{k_binary};
   argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
   ProcessResult run = run_process(argv, "");
   EXPECT_EQ(GetParam().status, run.exit_status);
   EXPECT_EQ(0u, run.out.find(GetParam().out_start));
+  EXPECT_EQ(0u, run.err.find(GetParam().err_start)) << run.err;
   if (GetParam().status == 2) {
-    EXPECT_EQ(0u, run.err.find(std::string("cellmap: unexpected argument '") + GetParam().unexpected + "'\n"))
-        << run.err;
-    EXPECT_NE(std::string::npos, run.err.find("usage: cellmap"));
+    EXPECT_NE(std::string::npos, run.err.find("\nusage: cellmap"));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, Arguments,
-                         ::testing::Values(ArgumentCase{{"--version"}, 0, "Cellmap V1.0\n", ""},
-                                           ArgumentCase{{"--help"}, 0, "usage: cellmap", ""},
-                                           ArgumentCase{{"-x"}, 2, "", "-x"},
-                                           ArgumentCase{{"--help", "--version"}, 2, "", "--version"},
-                                           ArgumentCase{{"--help", "extra"}, 2, "", "extra"},
-                                           ArgumentCase{{"extra", "--help"}, 2, "", "extra"}));
+INSTANTIATE_TEST_SUITE_P(
+    Options, Arguments,
+    ::testing::Values(ArgumentCase{{"--version"}, 0, "Cellmap V1.0\n", ""},
+                      ArgumentCase{{"-V"}, 0, "Cellmap V1.0\n", ""},
+                      ArgumentCase{{"--help"}, 0, "usage: cellmap", ""},
+                      ArgumentCase{{"-h", "--map", "--machine=no-such"}, 0, "usage: cellmap", ""},
+                      ArgumentCase{{"--help", "--version"}, 0, "usage: cellmap", ""},
+                      ArgumentCase{{"-x"}, 2, "", "cellmap: unknown option '-x'\n"},
+                      ArgumentCase{{"--help", "extra"}, 2, "", "cellmap: unexpected argument 'extra'\n"},
+                      ArgumentCase{{"extra", "--help"}, 2, "", "cellmap: unexpected argument 'extra'\n"}));
 
-TEST(RedirectedRun, HelpAndVersionFailWhenStandardOutputCannotBeWritten) {
-  for (const char* option : {"--help", "--version"}) {
+TEST(RedirectedRun, TextOptionsAndTheMapFailWhenStandardOutputCannotBeWritten) {
+  for (const char* option : {"--help", "--version", "--list-machines", "--map"}) {
     for (const char* redirection : {">/dev/full", ">&-"}) {
       SCOPED_TRACE(std::string(option) + " " + redirection);
       ProcessResult run = run_process({"/bin/sh", "-c", std::string("exec \"$0\" ") + option + " " + redirection, k_binary}, "");

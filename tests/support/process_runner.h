@@ -189,9 +189,11 @@ inline std::string command_output(const std::string& command) {
   return output;
 }
 
-/// Polls `condition` until it holds or ten seconds have passed; returns whether it held.
-inline bool eventually(const std::function<bool()>& condition) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+/// Polls `condition` until it holds or `limit` (ten seconds unless told) has passed; returns
+/// whether it held.
+inline bool eventually(const std::function<bool()>& condition,
+                       std::chrono::steady_clock::duration limit = std::chrono::seconds(10)) {
+  const auto until = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -243,6 +243,7 @@ TEST(MachineMirror, SeveralMirrorsEachReachTheirOwnTarget) {
 
 TEST(MachineAddress, WrapsAtOneMegabyteWithA20Off) {
   Machine machine = make_machine("ram 00000-0FFFF\nram F0000-FFFFF");
+  EXPECT_EQ(0xFFFFFu, machine.last_address());
   machine.write_byte(0xFFFF, 0x0010, 0x77);
   EXPECT_EQ(0x77, machine.read_byte(0x0000, 0x0000));
   machine.write_byte(0x0000, 0xFFEF, 0x66);
@@ -253,6 +254,7 @@ TEST(MachineAddress, WrapsAtOneMegabyteWithA20Off) {
 
 TEST(MachineAddress, ReachesTheHighMemoryAreaWithA20On) {
   Machine machine = make_machine("a20 on\nram 00000-0FFFF fill=22\nram 100000-10FFEF fill=11");
+  EXPECT_EQ(0x10FFEFu, machine.last_address());
   EXPECT_EQ(0x11, machine.read_byte(0xFFFF, 0x0010));
   machine.write_byte(0xFFFF, 0xFFFF, 0x33);
   EXPECT_EQ(0x33, machine.read_byte(0xFFFF, 0xFFFF));
@@ -399,6 +401,8 @@ TEST(SharedFile, AFileTooShortForTheRangeIsAnError) {
             error_of("shared 01000-010FF file=guest.ram offset=1", folder.path()));
   EXPECT_EQ("test.machine:1: " + file + " holds 256 bytes, too few for 257 bytes from offset 0",
             error_of("shared 01000-01100 file=guest.ram", folder.path()));
+  EXPECT_EQ("test.machine:1: " + file + " holds 256 bytes, too few for 256 bytes from offset 1",
+            error_of("rom 01000-010FF file=guest.ram offset=1", folder.path()));
   EXPECT_EQ("no error", error_of("shared 01000-010FF file=guest.ram", folder.path()));
 }
 
@@ -418,6 +422,76 @@ TEST(SharedFile, AFileThatIsNeitherRegularNorADeviceIsAnError) {
   EXPECT_EQ(
       "test.machine:1: " + fifo.string() + " is neither a regular file nor a character device",
       error_of("shared 00000-000FF file=pipe", folder.path()));
+}
+
+// The file of a live rom, read through the machine at the time of each read.
+TEST(LiveRom, ShowsTheFileAsItIsAtEachReadAndDropsWrites) {
+  TempFolder folder;
+  const auto file = folder.write("guest.ram", counting_bytes(0x300, 0x80));
+  Machine machine = make_machine(
+      "rom    01000-010FF file=guest.ram offset=100\n"
+      "mirror 02000-020FF of=01000",
+      folder.path());
+  EXPECT_EQ(0x80, peek(machine, 0x1000));  // file position 100
+  EXPECT_EQ(0x7F, peek(machine, 0x10FF));
+  EXPECT_FALSE(behaves_as_ram(machine, 0x1000));
+  poke(machine, 0x1005, 0x55);
+  poke(machine, 0x2006, 0x55);
+  EXPECT_EQ(0x85, peek(machine, 0x1005));
+  const std::vector<std::uint8_t> loaded = counting_bytes(0x300, 0x80);
+  EXPECT_EQ(std::string(loaded.begin(), loaded.end()), read_file(file));
+
+  // Another process writing the file, as an emulator does its guest's memory.
+  const int fd = ::open(file.c_str(), O_RDWR);
+  ASSERT_LE(0, fd);
+  const std::uint8_t byte = 0x99;
+  ASSERT_EQ(1, ::pwrite(fd, &byte, 1, 0x1FF));
+  ::close(fd);
+  EXPECT_EQ(0x99, peek(machine, 0x10FF));
+  EXPECT_EQ(0x99, peek(machine, 0x20FF));
+}
+
+/// The descriptors of this process that are open on `path`, with their access modes.
+std::vector<int> access_modes_of_descriptors_on(const std::filesystem::path& path) {
+  std::vector<int> modes;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) != path) continue;
+    const int flags = ::fcntl(std::stoi(entry.path().filename().string()), F_GETFL);
+    if (flags >= 0) modes.push_back(flags & O_ACCMODE);
+  }
+  return modes;
+}
+
+TEST(LiveRom, ReadsACharacterDeviceAtEachReadAndNeverWritesIt) {
+  Machine machine = make_machine(
+      "rom 00000-0FFFF file=/dev/urandom offset=0\n"
+      "rom 10000-1FFFF file=/dev/zero offset=A0000");
+  // A copy taken at load, or a mapping, would give the same bytes twice.
+  std::string first, second;
+  for (std::uint32_t address = 0x100; address < 0x140; ++address) first += peek(machine, address);
+  for (std::uint32_t address = 0x100; address < 0x140; ++address) second += peek(machine, address);
+  EXPECT_NE(first, second);
+
+  EXPECT_EQ(0x00, peek(machine, 0x11234));
+  poke(machine, 0x11234, 0x55);
+  EXPECT_EQ(0x00, peek(machine, 0x11234));
+  EXPECT_FALSE(behaves_as_ram(machine, 0x11234));
+  // A device may keep what is written, as /dev/mem does: a rom's device is open for reading only.
+  EXPECT_EQ(std::vector<int>{O_RDONLY}, access_modes_of_descriptors_on("/dev/zero"));
+}
+
+TEST(LiveRom, AFileThatShrinksUnderItsMappingFailsTheMachineNotTheProcess) {
+  TempFolder folder;
+  const auto file = folder.write("bios.rom", std::vector<std::uint8_t>(0x3000, 0x3C));
+  Machine machine = make_machine("rom F0000-F2FFF file=bios.rom", folder.path());
+  ASSERT_EQ(0, ::truncate(file.c_str(), 0x1000));
+  EXPECT_EQ(0x3C, peek(machine, 0xF0FFF));
+  EXPECT_FALSE(machine.failed());
+  EXPECT_EQ(0x00, peek(machine, 0xF2000));
+  EXPECT_TRUE(machine.failed());
+  EXPECT_EQ("rom file " + file.string() + " shrank while the run was using it", machine.failure_text());
+  EXPECT_EQ(0x3C, peek(machine, 0xF0000));
 }
 
 TEST(Machine, AMovedMachineStillReachesItsBytes) {
@@ -505,6 +579,18 @@ constexpr ErrorCase k_error_cases[] = {
      "test.machine:1: model= sets a byte of generated contents; it does not go with fill= or "
      "image="},
     {"ram 0-F image=", "test.machine:1: image= needs a file name"},
+    {"rom 0-F file=g fill=00",
+     "test.machine:1: file= makes a ROM of a file's current bytes; it does not go with fill=, "
+     "image= or model="},
+    {"rom 0-F image=a.bin file=g",
+     "test.machine:1: file= makes a ROM of a file's current bytes; it does not go with fill=, "
+     "image= or model="},
+    {"rom 0-F model=FE file=g",
+     "test.machine:1: file= makes a ROM of a file's current bytes; it does not go with fill=, "
+     "image= or model="},
+    {"rom 0-F offset=100",
+     "test.machine:1: offset= is a place in the file of file=, which this rom line does not name"},
+    {"rom 0-F file=", "test.machine:1: file= needs a file name"},
     {"mirror 0-F", "test.machine:1: mirror needs of=ADDRESS"},
     {"mirror 0-F of=X",
      "test.machine:1: bad address 'X' (addresses are hexadecimal, up to 10FFEF)"},

@@ -97,16 +97,18 @@ TEST_F(Lpt1BindingTest, AFailedSendSaysWhy) {
     const char* timeout;
     int error;
     std::string reason;
+    Lpt1SettingNames names = {};
   } cases[] = {
       {"2", ETIMEDOUT, "took no byte for 2 seconds (CELLMAP_LPT1_TIMEOUT)"},
+      {"2", ETIMEDOUT, "took no byte for 2 seconds (--printer-timeout)", {"--printer", "--printer-timeout"}},
       {"1", ETIMEDOUT, "took no byte for 1 second (CELLMAP_LPT1_TIMEOUT)"},
       {"0.25", ETIMEDOUT, "took no byte for 0.25 seconds (CELLMAP_LPT1_TIMEOUT)"},
       {"30", ENOSPC, "No space left on device"},
       {"30", 0, "took no byte and gave no reason"},
   };
-  for (const auto& [timeout, error, reason] : cases) {
+  for (const auto& [timeout, error, reason, names] : cases) {
     SCOPED_TRACE(reason);
-    auto port = make_lpt1_port("/dev/lp9", timeout);
+    auto port = make_lpt1_port("/dev/lp9", timeout, names);
     EXPECT_EQ("printer /dev/lp9: " + reason, port->send_problem({0, true, PrinterFault::unclassified, error}));
   }
 }
