@@ -27,26 +27,37 @@ std::int32_t BlockReport::report_bytes(std::int32_t segment, std::int32_t first_
   // worth and more at a time, and always before a boundary's text.
   constexpr std::size_t k_cells = 128;
   std::array<char, k_cells * ByteCells::k_max_cell> cells;
-  char* const cells_full = cells.data() + k_cells * dump_cells_.size();
   char* end = cells.data();
+  std::size_t room = k_cells;
   const auto print_cells = [&] {
     if (end == cells.data()) return;
     print_.print_cells({cells.data(), static_cast<std::size_t>(end - cells.data())},
                        dump_cells_.size(), destinations_);
     end = cells.data();
+    room = k_cells;
   };
   const bool dump_ram = settings_.show_ram_data == 1;
   const bool dump_other = settings_.show_rom_data == 1;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
+  for (std::size_t i = 0; i < bytes.size();) {
     const std::int32_t is_ram = bytes[i].is_ram();
-    if (is_ram != was_ram) [[unlikely]] {
+    if (is_ram != was_ram) {
       print_cells();
       report_boundary(segment, first_offset + static_cast<std::int32_t>(i), is_ram);
       was_ram = is_ram;
     }
+    // The bytes up to the next boundary are dumped alike, or not at all.
     if (is_ram == -1 ? dump_ram : dump_other) {
-      end = dump_cells_.put(bytes[i].old_value, end);
-      if (end == cells_full) print_cells();
+      do {
+        if (room == 0) print_cells();
+        const std::size_t last = std::min(bytes.size(), i + room);
+        const std::size_t first = i;
+        do end = dump_cells_.put(bytes[i].old_value, end);
+        while (++i < last && bytes[i].is_ram() == is_ram);
+        room -= i - first;
+      } while (i < bytes.size() && bytes[i].is_ram() == is_ram);
+    } else {
+      while (++i < bytes.size() && bytes[i].is_ram() == is_ram) {
+      }
     }
   }
   print_cells();

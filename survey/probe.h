@@ -13,6 +13,7 @@ struct ProbedByte {
   std::uint8_t after_aa;
   /// -1 when the byte held both patterns, 0 otherwise.
   std::int32_t is_ram() const noexcept { return after_55 == 0x55 && after_aa == 0xAA ? -1 : 0; }
+  friend bool operator==(const ProbedByte&, const ProbedByte&) = default;
 };
 
 /// Tests the byte at `byte`: writes 0x55 and 0xAA, reading each back, then puts the old value

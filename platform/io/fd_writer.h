@@ -31,7 +31,7 @@ class FdWriter {
   void write(std::string_view bytes) noexcept {
     // Most writes are a few bytes, copied here; a long one or a full buffer goes the long way.
     const std::size_t used = used_.load(std::memory_order_relaxed);
-    if (bytes.size() <= 8 && bytes.size() <= buffer_.size() - used) {
+    if (bytes.size() <= 32 && bytes.size() <= buffer_.size() - used) {
       short_copy(buffer_.data() + used, bytes.data(), bytes.size());
       used_.store(used + bytes.size(), std::memory_order_release);
       return;
@@ -57,5 +57,5 @@ class FdWriter {
   std::atomic<int> error_{0};
   std::atomic<std::size_t> used_{0};
   std::atomic<std::size_t> sent_{0};  ///< the buffered bytes written so far
-  std::array<char, 1 << 16> buffer_;
+  std::array<char, 1 << 18> buffer_;
 };
