@@ -1,12 +1,14 @@
-// The workloads users feel, each timed as whole processes and set beside its reference:
-//   W1  the defaults on the built-in pc, both handles redirected
+// The workloads users feel, each timed as whole processes beside a reference run in the same
+// sitting, alternately, so that the figure is a ratio that the machine's load leaves alone:
+//   W1  the defaults on the built-in pc, both handles redirected, against `cellmap --version`
 //   W2  the longest sweep (start 0, end 65535, interval 31), both dumps, output to a file,
-//       against cat writing the same file
+//       against cat writing the same bytes to the same kind of file
 //   W3  W2 inside an 80x25 tmux pane, against W2, and the bytes the terminal received
 //   W4  W2 with the printout to a file, against W2
 //   W5  the memory map of the built-in pc (--map), output to a file, against W2
 //   memory: the peak resident size of W2
-// Outputs are checked against stored checksums, so a speed-up cannot change a byte.
+// A ratio is the median of the ratios of alternating pairs. Outputs are checked against stored
+// checksums, so a speed-up cannot change a byte.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,7 +28,10 @@
 namespace {
 
 const std::string k_binary = CELLMAP_BINARY;
-constexpr int k_pairs = 5;
+// Pairs per ratio: enough that a median stands still on a busy machine. The terminal runs are
+// slow, and fewer.
+constexpr int k_pairs = 15;
+constexpr int k_terminal_pairs = 5;
 
 struct Run {
   double seconds = 0;
@@ -82,6 +88,25 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+/// A workload set beside its reference: the medians of each, and the median of the ratios of
+/// the pairs, each pair run one right after the other.
+struct Comparison {
+  double workload = 0;
+  double reference = 0;
+  double ratio = 0;
+};
+
+Comparison compare(int pairs, const std::function<double()>& workload,
+                   const std::function<double()>& reference) {
+  std::vector<double> workloads, references, ratios;
+  for (int i = 0; i < pairs; ++i) {
+    workloads.push_back(workload());
+    references.push_back(reference());
+    ratios.push_back(workloads.back() / references.back());
+  }
+  return {median(workloads), median(references), median(ratios)};
+}
+
 /// FNV-1a over the file: enough to see that a change moved a byte.
 std::string checksum(const std::string& path) {
   std::uint64_t hash = 1469598103934665603ull;
@@ -126,69 +151,68 @@ int main(int argc, char** argv) {
   write_file(longest_printed, "0\n65535\n31\ny\ny\ny\n");
   const std::string out = folder + "/out", copy = folder + "/copy", paper = folder + "/paper";
 
-  std::printf("Cellmap benchmarks on %ld cores (median of %d runs, run alternately)\n",
+  std::printf("Cellmap benchmarks on %ld cores (a ratio is the median of %d alternating pairs)\n",
               sysconf(_SC_NPROCESSORS_ONLN), k_pairs);
   std::printf("%-4s %-22s %-22s %-8s %-18s %s\n", "", "figure", "reference", "ratio", "goal", "");
   Table table;
   std::map<std::string, std::string> sums;
+  const auto row = [&table](const char* name, const Comparison& c, const std::string& reference,
+                            double goal) {
+    char goal_text[32];
+    std::snprintf(goal_text, sizeof goal_text, "<= %.1fx %s", goal, reference.c_str());
+    table.row(name, ms(c.workload), reference + " " + ms(c.reference), times(c.ratio), goal_text,
+              c.ratio <= goal);
+  };
+  const auto w2 = [&] { return run({k_binary}, longest, copy).seconds; };
 
-  std::vector<double> w1;
-  for (int i = 0; i < 2 * k_pairs; ++i) w1.push_back(run({k_binary}, defaults, out).seconds);
+  const Comparison w1 = compare(
+      k_pairs, [&] { return run({k_binary}, defaults, out).seconds; },
+      [&] { return run({k_binary, "--version"}, "/dev/null", copy).seconds; });
   sums["W1"] = checksum(out);
-  table.row("W1", ms(median(w1)), "", "", "< 10 ms", median(w1) < 0.010);
+  row("W1", w1, "--version", 1.5);
 
-  std::vector<double> w2, cat, w4;
   long peak = 0;
-  for (int i = 0; i < k_pairs; ++i) {
-    Run sweep = run({k_binary}, longest, out);
-    w2.push_back(sweep.seconds);
-    peak = std::max(peak, sweep.peak_kib);
-    cat.push_back(run({"/bin/cat", out}, "/dev/null", copy).seconds);
-  }
+  const Comparison w2_cat = compare(
+      k_pairs,
+      [&] {
+        const Run sweep = run({k_binary}, longest, out);
+        peak = std::max(peak, sweep.peak_kib);
+        return sweep.seconds;
+      },
+      [&] { return run({"/bin/cat", out}, "/dev/null", copy).seconds; });
   sums["W2"] = checksum(out);
-  double w2_median = median(w2), cat_median = median(cat);
-  table.row("W2", ms(w2_median), "cat " + ms(cat_median), times(w2_median / cat_median), "<= 5x cat",
-            w2_median <= 5 * cat_median);
+  row("W2", w2_cat, "cat", 2.0);
 
-  std::vector<double> w3;
   std::vector<double> w3_bytes;
-  for (int i = 0; i < k_pairs; ++i) {
-    TerminalRun terminal = run_in_terminal(folder, i);
-    w3.push_back(terminal.seconds);
-    w3_bytes.push_back(static_cast<double>(terminal.bytes));
-    w2.push_back(run({k_binary}, longest, copy).seconds);
-  }
-  double w3_median = median(w3);
-  w2_median = median(w2);
-  table.row("W3", ms(w3_median), "W2 " + ms(w2_median), times(w3_median / w2_median), "<= 1.5x W2",
-            w3_median <= 1.5 * w2_median);
+  const Comparison w3 = compare(
+      k_terminal_pairs,
+      [&] {
+        const TerminalRun terminal = run_in_terminal(folder, static_cast<int>(w3_bytes.size()));
+        w3_bytes.push_back(static_cast<double>(terminal.bytes));
+        return terminal.seconds;
+      },
+      w2);
+  row("W3", w3, "W2", 1.5);
   char sent[48];
   std::snprintf(sent, sizeof sent, "%.1f KB sent", median(w3_bytes) / 1000);
   table.row("W3", sent, "", "", "<= 115 KB", median(w3_bytes) <= 115000);
 
-  for (int i = 0; i < k_pairs; ++i) {
-    unlink(paper.c_str());
-    w4.push_back(run({k_binary}, longest_printed, out, {{"CELLMAP_LPT1", "file:" + paper}}).seconds);
-    w2.push_back(run({k_binary}, longest, copy).seconds);
-  }
+  const Comparison w4 = compare(
+      k_pairs,
+      [&] {
+        unlink(paper.c_str());
+        return run({k_binary}, longest_printed, out, {{"CELLMAP_LPT1", "file:" + paper}}).seconds;
+      },
+      w2);
   sums["W4 screen"] = checksum(out);
   sums["W4 paper"] = checksum(paper);
-  double w4_median = median(w4);
-  w2_median = median(w2);
-  table.row("W4", ms(w4_median), "W2 " + ms(w2_median), times(w4_median / w2_median), "<= 2x W2",
-            w4_median <= 2 * w2_median);
+  row("W4", w4, "W2", 1.3);
 
   const std::string map = folder + "/map";
-  std::vector<double> w5;
-  for (int i = 0; i < k_pairs; ++i) {
-    w5.push_back(run({k_binary, "--map"}, "/dev/null", map).seconds);
-    w2.push_back(run({k_binary}, longest, copy).seconds);
-  }
+  const Comparison w5 = compare(
+      k_pairs, [&] { return run({k_binary, "--map"}, "/dev/null", map).seconds; }, w2);
   sums["W5"] = checksum(map);
-  double w5_median = median(w5);
-  w2_median = median(w2);
-  table.row("W5", ms(w5_median), "W2 " + ms(w2_median), times(w5_median / w2_median), "<= W2",
-            w5_median <= w2_median);
+  row("W5", w5, "W2", 0.5);
 
   char peak_text[32];
   std::snprintf(peak_text, sizeof peak_text, "%.2f MiB", static_cast<double>(peak) / 1024.0);

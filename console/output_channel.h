@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -21,4 +22,7 @@ class OutputChannel {
   }
   /// Ends the current line: the next character goes to column 0 of the next line.
   virtual void end_line(const CallSite& site) = 0;
+  /// Whether `count` bytes of printable text would be taken whole, with no failure possible on
+  /// the way. A channel that cannot fail takes everything.
+  virtual bool takes_for_sure(std::size_t /*count*/) const { return true; }
 };

@@ -1,5 +1,7 @@
 #include "console/print_state.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int k_zone_width = 14;
@@ -39,4 +41,17 @@ void Statement::act_on(Separator separator, OutputChannel& channel, const CallSi
       template_.reset();
       break;
   }
+}
+
+void PrintState::print_cells(std::string_view cells, std::size_t cell_size,
+                             std::span<const Destination> destinations, CallSite site) {
+  const bool whole = std::all_of(destinations.begin(), destinations.end(), [&](Destination to) {
+    return channel(to).takes_for_sure(cells.size());
+  });
+  if (whole) {
+    for (Destination to : destinations) channel(to).put_text(cells, site);
+    return;
+  }
+  for (std::size_t at = 0; at < cells.size(); at += cell_size)
+    for (Destination to : destinations) channel(to).put_text(cells.substr(at, cell_size), site);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "console/field_template.h"
@@ -70,8 +71,16 @@ class PrintState {
 
   /// A statement to `to`; it ends when the returned object goes.
   Statement statement(Destination to = Destination::screen) noexcept {
-    return Statement(to == Destination::printer ? printer_ : screen_, screen_);
+    return Statement(channel(to), screen_);
   }
+  /// Dump statements in a row: for each cell of `cells` (each `cell_size` bytes, laid out by
+  /// ByteCells), a template statement of that one item to each destination in turn. Where no
+  /// destination can fail on the way, each takes the whole run at once, which writes the same
+  /// bytes; otherwise the cells go one statement at a time, so that a failure stops exactly
+  /// where it would.
+  void print_cells(std::string_view cells, std::size_t cell_size,
+                   std::span<const Destination> destinations,
+                   CallSite site = SourceLocation::current());
   /// A plain screen statement of one item.
   void print_item(std::string_view text, Separator separator,
                   CallSite site = SourceLocation::current()) {
@@ -79,6 +88,10 @@ class PrintState {
   }
 
  private:
+  OutputChannel& channel(Destination to) noexcept {
+    return to == Destination::printer ? printer_ : screen_;
+  }
+
   OutputChannel& screen_;
   OutputChannel& printer_;
 };

@@ -10,6 +10,7 @@
 
 #include "console/output_channel.h"
 #include "console/run_failure.h"
+#include "platform/io/short_copy.h"
 #include "platform/printer/printer_port.h"
 
 /// The printer "LPT1" as a print destination. It keeps the printed line's column itself, ends
@@ -31,6 +32,13 @@ class PrinterChannel final : public OutputChannel {
   void put_text(std::string_view text, const CallSite& site) override;
   /// Carriage return and line feed, exactly.
   void end_line(const CallSite& site) override;
+  /// True when the open device's own room holds `count` bytes and the line ends the column
+  /// rule brings among them: a text that goes there cannot fail.
+  bool takes_for_sure(std::size_t count) const override {
+    if (window_.held == nullptr) return false;
+    const std::size_t line_ends = 2 * (count / k_width + 1);
+    return count + line_ends <= window_.limit - window_.held->load(std::memory_order_relaxed);
+  }
 
   /// What closing the device showed: a text for standard error, and the failure it amounts to.
   struct CloseProblem {
@@ -57,11 +65,30 @@ class PrinterChannel final : public OutputChannel {
   void send_staged(const CallSite& site);
   /// Sends the bytes, opening the device first if need be.
   void send(std::span<const std::uint8_t> bytes, const CallSite& site);
+  /// Puts the bytes, and a line end after them with `line_end`, into the device's own buffer
+  /// without a send. False when it has no room for them there: they must be sent.
+  bool gather(std::span<const std::uint8_t> bytes, bool line_end = false) noexcept {
+    if (window_.held == nullptr) return false;
+    const std::size_t held = window_.held->load(std::memory_order_relaxed);
+    const std::size_t size = bytes.size() + (line_end ? 2 : 0);
+    if (size > window_.limit - held) return false;
+    std::uint8_t* const to = window_.bytes + held;
+    short_copy(to, bytes.data(), bytes.size());
+    if (line_end) {
+      to[bytes.size()] = '\r';
+      to[bytes.size() + 1] = '\n';
+    }
+    window_.held->store(held + size, std::memory_order_release);
+    return true;
+  }
+  /// Writes bytes through the column rule and the line-feed rules.
+  [[gnu::noinline]] void put_text_by_rules(std::span<const std::uint8_t> bytes, const CallSite& site);
   [[noreturn]] void fail(Failure failure, const CallSite& site);
 
   PrinterPort& port_;
   PrinterWaitListener& before_wait_;
   std::unique_ptr<PrinterDevice> device_;
+  GatherWindow window_;  ///< the device's room for bytes without a send; empty after a failure
   std::optional<Failure> failure_;
   std::string failure_reason_;
   // The bytes staged for one send; a long text is sent in several, each stopping at a failure.

@@ -3,10 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/machine/memory_window.h"
-#include "survey/sweep.h"
+#include "survey/probe.h"
 
 /// How a stretch of the address space behaves when each byte is tested as the sweep tests it.
 enum class MemoryClass : std::uint8_t {
@@ -68,25 +69,29 @@ template <class BlockHold = NoHold, MemoryWindow Window, class RegionSink>
 void map_memory(Window& memory, std::uint32_t last_address, RegionSink&& emit) {
   // A steady byte's class waits for the rest of its block: it is stored as `nothing` and
   // becomes ROM when the block turns out to hold a byte other than FF.
+  std::array<ProbedByte, k_map_block_size> probed;
   std::array<MemoryClass, k_map_block_size> classes;
   MemoryRegion open{0, 0, MemoryClass::nothing};
   for (std::uint32_t block = 0; block <= last_address; block += k_map_block_size) {
     const std::uint32_t size = std::min(k_map_block_size, last_address - block + 1);
-    bool holds_other_than_ff = false;
     {
       [[maybe_unused]] const BlockHold hold;
       const WindowAddress at = window_address(block);
-      for (std::uint32_t i = 0; i < size; ++i) {
-        const ProbedByte probed = probe_byte(memory, at.segment, static_cast<std::uint16_t>(at.offset + i));
-        if (memory.failed()) [[unlikely]]
-          return;
-        const bool steady = probed.after_55 == probed.after_aa;
-        classes[i] = probed.is_ram() ? MemoryClass::ram : steady ? MemoryClass::nothing : MemoryClass::faulty_ram;
-        holds_other_than_ff |= steady && probed.after_55 != 0xFF;
-      }
+      if (probe_bytes(memory, at.segment, at.offset, std::span(probed).first(size)) < size) [[unlikely]]
+        return;
+    }
+    bool holds_other_than_ff = false;
+    bool one_class = true;
+    for (std::uint32_t i = 0; i < size; ++i) {
+      const bool steady = probed[i].after_55 == probed[i].after_aa;
+      classes[i] = probed[i].is_ram() ? MemoryClass::ram : steady ? MemoryClass::nothing : MemoryClass::faulty_ram;
+      holds_other_than_ff |= steady && probed[i].after_55 != 0xFF;
+      one_class &= classes[i] == classes[0];
     }
     const MemoryClass steady_class = holds_other_than_ff ? MemoryClass::rom : MemoryClass::nothing;
-    for (std::uint32_t i = 0; i < size; ++i) {
+    // Most blocks are of one class: only their first byte can start a region.
+    const std::uint32_t looked_at = one_class ? 1 : size;
+    for (std::uint32_t i = 0; i < looked_at; ++i) {
       const MemoryClass kind = classes[i] == MemoryClass::nothing ? steady_class : classes[i];
       if (kind == open.kind) [[likely]]
         continue;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/io/short_copy.h"
+
 /// Buffered writing to a file descriptor the writer does not own. A descriptor that is not
 /// ready (a non-blocking one whose reader is slow) is waited for. The first failed write is
 /// kept and everything after it is dropped: the caller asks at the end of the run. A handler of
@@ -27,11 +29,10 @@ class FdWriter {
     used_.store(used + 1, std::memory_order_release);
   }
   void write(std::string_view bytes) noexcept {
-    // Most writes are a few bytes: copied here, without a library call.
+    // Most writes are a few bytes, copied here; a long one or a full buffer goes the long way.
     const std::size_t used = used_.load(std::memory_order_relaxed);
-    if (bytes.size() <= 8 && bytes.size() <= buffer_.size() - used) {
-      char* to = buffer_.data() + used;
-      for (char c : bytes) *to++ = c;
+    if (bytes.size() <= 32 && bytes.size() <= buffer_.size() - used) {
+      short_copy(buffer_.data() + used, bytes.data(), bytes.size());
       used_.store(used + bytes.size(), std::memory_order_release);
       return;
     }
@@ -56,5 +57,5 @@ class FdWriter {
   std::atomic<int> error_{0};
   std::atomic<std::size_t> used_{0};
   std::atomic<std::size_t> sent_{0};  ///< the buffered bytes written so far
-  std::array<char, 1 << 16> buffer_;
+  std::array<char, 1 << 18> buffer_;
 };

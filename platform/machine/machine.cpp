@@ -188,7 +188,9 @@ void Machine::build_pages(const std::vector<Stretch>& stretches, std::uint32_t l
       std::fill_n(
           mixed_slice_of_.begin() + static_cast<std::ptrdiff_t>(entry.slice_of + (address - first)),
           end - address + 1, number);
-      mixed_slices_.push_back(slice_of_stretch(stretch, address));
+      Slice slice = slice_of_stretch(stretch, address);
+      slice.end = static_cast<std::uint16_t>(end - first + 1);
+      mixed_slices_.push_back(slice);
       address = end + 1;
     }
   }

@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +37,10 @@ class Machine {
   /// that address, for a caller that touches the same byte several times in a row.
   class Place;
   Place place(std::uint16_t segment, std::uint16_t offset) const noexcept;
+  /// The places of the bytes from (segment, offset) on that behave alike: up to `count` of
+  /// them (at least 1), and no further than the end of their page or of what stands there.
+  class Places;
+  Places places(std::uint16_t segment, std::uint16_t offset, std::size_t count) const noexcept;
 
   /// Whether memory behind the machine has failed: a mapped file shrank under its mapping, and
   /// what the lost bytes read since is not the file's. One relaxed load.
@@ -49,15 +55,16 @@ class Machine {
   std::uint32_t last_address() const noexcept { return last_reachable_address(address_mask_ != 0xFFFFF); }
 
  private:
-  // Bytes of one page that behave alike. The byte at place p of the page (p >= start) is
-  // read from read[p - start] and written to write[p - start]; ROM writes and the bytes of
-  // nothing go to a scratch page, which a nothing slice reads as FF through its masks. A
-  // device slice (device >= 0) reaches its file at position + p - start instead.
+  // Bytes of one page that behave alike, the places `start` to `end` - 1 of the page. The
+  // byte at place p is read from read[p - start] and written to write[p - start]; ROM writes
+  // and the bytes of nothing go to a scratch page, which a nothing slice reads as FF through
+  // its masks. A device slice (device >= 0) reaches its file at position + p - start instead.
   struct Slice {
     std::uint8_t* read = nullptr;
     std::uint8_t* write = nullptr;
     std::int64_t position = 0;
     int device = -1;
+    std::uint16_t end = 256;
     std::uint8_t start = 0;
     std::uint8_t and_mask = 0xFF;
     std::uint8_t or_mask = 0x00;
@@ -114,6 +121,7 @@ class Machine::Place {
 
  private:
   friend class Machine;
+  friend class Places;
   Place(const Slice& slice, std::uint32_t place) noexcept
       : read_(slice.read + place),
         write_(slice.write + place),
@@ -128,6 +136,70 @@ class Machine::Place {
   std::uint8_t and_mask_;
   std::uint8_t or_mask_;
 };
+
+class Machine::Places {
+ public:
+  std::size_t size() const noexcept { return size_; }
+  /// Visits each byte's place in order while `visit` returns true. The bytes behave alike, so
+  /// each kind of byte has a loop and a place of its own, and no byte asks what kind it is.
+  template <class Visit>
+  std::size_t visit(Visit&& visit) const {
+    const Place& first = first_;
+    if (first.device_ >= 0) [[unlikely]]
+      return visit_each(DevicePlace{first.device_, first.position_}, visit);
+    if (first.and_mask_ == 0xFF && first.or_mask_ == 0x00)
+      return visit_each(PlainPlace{first.read_, first.write_}, visit);
+    return visit_each(MaskedPlace{first.read_, first.write_, first.and_mask_, first.or_mask_}, visit);
+  }
+
+ private:
+  friend class Machine;
+  Places(Place first, std::size_t size) noexcept : first_(first), size_(size) {}
+
+  // RAM, ROM and nothing without masks: what is read is what is stored.
+  struct PlainPlace {
+    const std::uint8_t* read_at;
+    std::uint8_t* write_at;
+    std::uint8_t read() const { return *read_at; }
+    void write(std::uint8_t value) const { *write_at = value; }
+    PlainPlace next() const noexcept { return {read_at + 1, write_at + 1}; }
+  };
+  // Stuck RAM and nothing: what is read is masked.
+  struct MaskedPlace {
+    const std::uint8_t* read_at;
+    std::uint8_t* write_at;
+    std::uint8_t and_mask, or_mask;
+    std::uint8_t read() const { return static_cast<std::uint8_t>((*read_at & and_mask) | or_mask); }
+    void write(std::uint8_t value) const { *write_at = value; }
+    MaskedPlace next() const noexcept { return {read_at + 1, write_at + 1, and_mask, or_mask}; }
+  };
+  // A device reached through its file positions.
+  struct DevicePlace {
+    int fd;
+    std::int64_t position;
+    std::uint8_t read() const { return read_device_byte(fd, position); }
+    void write(std::uint8_t value) const { write_device_byte(fd, position, value); }
+    DevicePlace next() const noexcept { return {fd, position + 1}; }
+  };
+
+  template <class Kind, class Visit>
+  std::size_t visit_each(Kind place, Visit& visit) const {
+    for (std::size_t i = 0; i < size_; ++i, place = place.next())
+      if (!visit(place)) return i;
+    return size_;
+  }
+
+  Place first_;
+  std::size_t size_;
+};
+
+inline Machine::Places Machine::places(std::uint16_t segment, std::uint16_t offset,
+                                       std::size_t count) const noexcept {
+  const std::uint32_t linear = linear_address(segment, offset);
+  const Slice& slice = slice_at(linear);
+  const std::uint32_t in_page = linear & 0xFF;
+  return Places(Place(slice, in_page - slice.start), std::min<std::size_t>(count, slice.end - in_page));
+}
 
 inline Machine::Place Machine::place(std::uint16_t segment, std::uint16_t offset) const noexcept {
   const std::uint32_t linear = linear_address(segment, offset);

@@ -69,12 +69,10 @@ constexpr auto k_low_memory = [] {
   return bytes;
 }();
 
-std::uint8_t ram_byte(std::uint32_t linear) {
-  if (linear < k_low_memory_end) return k_low_memory[linear];
-  // Text video memory: blank cells, light grey on black.
-  if (linear >= 0xB0000 && linear <= 0xBFFFF) return (linear & 1) != 0 ? 0x07 : 0x20;
-  return scattered_byte(linear, k_ram_seed);
-}
+// Text video memory: blank cells, light grey on black.
+constexpr std::uint32_t k_text_memory_first = 0xB0000;
+constexpr std::uint32_t k_text_memory_last = 0xBFFFF;
+std::uint8_t text_memory_byte(std::uint32_t linear) { return (linear & 1) != 0 ? 0x07 : 0x20; }
 
 constexpr std::uint32_t k_reset_address = 0xFFFF0;
 constexpr std::uint32_t k_firmware_end = 0xFFFFF;
@@ -102,10 +100,16 @@ void write_option_rom_header(std::span<std::uint8_t> bytes) {
   rom.back() = static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
 }
 
+/// Every byte of the range that starts at `first` scattered with `seed`. A loop of nothing but
+/// the hash, which the compiler turns into vector code, eight lanes wide where the processor
+/// has AVX2: a megabyte of it is the larger part of making a machine.
+[[gnu::target_clones("avx2", "default")]] void scatter(std::uint32_t first, std::span<std::uint8_t> bytes, std::uint32_t seed) {
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = scattered_byte(first + static_cast<std::uint32_t>(i), seed);
+}
+
 void generate_rom(std::uint32_t first, std::span<std::uint8_t> bytes, std::uint8_t model) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = scattered_byte(first + static_cast<std::uint32_t>(i), k_rom_seed);
-  }
+  scatter(first, bytes, k_rom_seed);
   const std::uint32_t last = first + static_cast<std::uint32_t>(bytes.size() - 1);
   if (first <= k_firmware_end && last >= k_reset_address) {
     const auto tail = firmware_tail(model);
@@ -123,7 +127,13 @@ void generate_rom(std::uint32_t first, std::span<std::uint8_t> bytes, std::uint8
 void generate_contents(RangeKind kind, std::uint32_t first, std::span<std::uint8_t> bytes,
                        std::uint8_t model) {
   if (kind == RangeKind::rom) return generate_rom(first, bytes, model);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = ram_byte(first + static_cast<std::uint32_t>(i));
-  }
+  scatter(first, bytes, k_ram_seed);
+  // Then what stands where the firmware and the video card have put their own bytes.
+  const std::uint32_t last = first + static_cast<std::uint32_t>(bytes.size() - 1);
+  const auto overwrite = [&](std::uint32_t from, std::uint32_t to, auto byte_at) {
+    for (std::uint32_t address = std::max(from, first); address <= std::min(to, last); ++address)
+      bytes[address - first] = byte_at(address);
+  };
+  overwrite(0, k_low_memory_end - 1, [](std::uint32_t address) { return k_low_memory[address]; });
+  overwrite(k_text_memory_first, k_text_memory_last, text_memory_byte);
 }

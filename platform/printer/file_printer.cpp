@@ -36,7 +36,7 @@ class FilePrinter final : public PrinterDevice {
  public:
   FilePrinter(UniqueFd fd, off_t size, std::string name, std::chrono::milliseconds timeout)
       : fd_(std::move(fd)), name_(std::move(name)), timeout_(timeout), opened_end_(size),
-        taken_end_(size), reserved_end_(size), size_limit_(file_size_limit()) {}
+        written_end_(size), reserved_end_(size), size_limit_(file_size_limit()) {}
   ~FilePrinter() override {
     if (fd_) finish();
   }
@@ -44,14 +44,14 @@ class FilePrinter final : public PrinterDevice {
   SendOutcome send(std::span<const std::uint8_t> bytes) override {
     if (!write_through_ && !reserve(bytes.size())) write_through_ = true;
     bool direct = write_through_ || bytes.size() > gathered_.size();
-    if (direct || held_ + bytes.size() > gathered_.size()) {
+    if (direct || held_.load(std::memory_order_relaxed) + bytes.size() > gathered_.size()) {
       // Bytes taken by earlier sends go first; a failure here can only name this send.
       if (WriteResult flushed = write_gathered(); !flushed.complete)
         return {0, true, printer_fault_from_errno(flushed.error), flushed.error};
     }
     if (direct) {
       SendOutcome outcome = send_outcome(write_with_timeout(fd_.get(), bytes, timeout_));
-      taken_end_ += static_cast<off_t>(outcome.taken);
+      written_end_ += static_cast<off_t>(outcome.taken);
       return outcome;
     }
     // Only this thread changes the count, so it is read plainly and stored without a locked
@@ -60,8 +60,15 @@ class FilePrinter final : public PrinterDevice {
     const std::size_t held = held_.load(std::memory_order_relaxed);
     std::copy(bytes.begin(), bytes.end(), gathered_.begin() + static_cast<long>(held));
     held_.store(held + bytes.size(), std::memory_order_release);
-    taken_end_ += static_cast<off_t>(bytes.size());
     return {bytes.size(), false, PrinterFault::unclassified};
+  }
+
+  GatherWindow gather_window() noexcept override {
+    if (write_through_) return {};
+    // As far as both the buffer and the disk space reserved for it reach.
+    const std::size_t reserved_room = static_cast<std::size_t>(reserved_end_ - taken_end());
+    const std::size_t held = held_.load(std::memory_order_relaxed);
+    return {gathered_.data(), &held_, std::min(gathered_.size(), held + reserved_room)};
   }
 
   CloseOutcome close() override {
@@ -91,14 +98,19 @@ class FilePrinter final : public PrinterDevice {
     return {flushed, fd_.close()};
   }
 
+  /// The file offset behind the last byte taken: those written out and those gathered.
+  off_t taken_end() const noexcept {
+    return written_end_ + static_cast<off_t>(held_.load(std::memory_order_relaxed));
+  }
+
   /// Makes sure the disk has room for `count` more bytes. False when it cannot be reserved.
   bool reserve(std::size_t count) noexcept {
-    off_t needed = taken_end_ + static_cast<off_t>(count);
+    off_t needed = taken_end() + static_cast<off_t>(count);
     if (needed <= reserved_end_) return true;
     if (needed > size_limit_) return false;
     // On a disk that is nearly full the step shrinks, so that the space left is still used by
     // gathered bytes rather than by a write per send.
-    const off_t printed = taken_end_ - opened_end_;
+    const off_t printed = taken_end() - opened_end_;
     for (off_t step = std::clamp(printed, k_first_reserve_step, k_largest_reserve_step);;
          step /= 2) {
       const off_t end = std::min(needed + step, size_limit_);
@@ -112,10 +124,12 @@ class FilePrinter final : public PrinterDevice {
 
   /// Writes out the gathered bytes. Bytes that fail are dropped: the failure reports them.
   WriteResult write_gathered() noexcept {
-    if (held_ == 0) return {0, true, 0};
+    const std::size_t held = held_.load(std::memory_order_relaxed);
+    if (held == 0) return {0, true, 0};
     SignalsHeld held_back;
-    WriteResult result =
-        write_with_timeout(fd_.get(), std::span(gathered_).first(held_.load()), timeout_);
+    WriteResult result = write_with_timeout(fd_.get(), std::span(gathered_).first(held), timeout_);
+    // Bytes that failed are gone as well: the failure reports them.
+    written_end_ += static_cast<off_t>(held);
     held_ = 0;
     return result;
   }
@@ -126,7 +140,7 @@ class FilePrinter final : public PrinterDevice {
   std::array<std::uint8_t, k_gather_bytes> gathered_;
   std::atomic<std::size_t> held_{0};
   off_t opened_end_;    ///< the file's length at open
-  off_t taken_end_;     ///< the file offset behind the last byte taken
+  off_t written_end_;   ///< the file offset behind the last byte written out
   off_t reserved_end_;  ///< disk space is reserved up to here
   off_t size_limit_;
   bool write_through_ = false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,12 +18,27 @@ struct CloseOutcome {
   PrinterFault fault;
 };
 
+/// Room in a device's own buffer for bytes that it takes without a send, for a caller that
+/// would otherwise send a few bytes at a time: bytes copied to `bytes + *held` are taken, in
+/// order after every byte sent before them, once `*held` counts them (a release store, so that
+/// a signal handler that hands on the buffer sees them whole). `*held` may grow to `limit`.
+/// The window stays good until the device's next send or close; an empty one (limit 0) takes
+/// nothing.
+struct GatherWindow {
+  std::uint8_t* bytes = nullptr;
+  std::atomic<std::size_t>* held = nullptr;
+  std::size_t limit = 0;
+};
+
 /// An open printer. Closing it (destruction or close()) sends nothing.
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;
   /// Sends the bytes unchanged, in order, stopping at the first byte the device does not take.
   virtual SendOutcome send(std::span<const std::uint8_t> bytes) = 0;
+  /// Where bytes may go without a send, until the next send or close: a device that writes
+  /// every send through has no such room.
+  virtual GatherWindow gather_window() noexcept { return {}; }
   /// Closes the device. Returns the failure that closing showed and no send could report (a
   /// spooler command that failed or did not finish), if any.
   virtual CloseOutcome close() = 0;

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "console/byte_cells.h"
 #include "console/hex_text.h"
+#include "console/printer_channel.h"
 #include "console/run_failure.h"
 #include "support/recording_channel.h"
+#include "support/recording_printer.h"
 
 namespace {
 
@@ -172,5 +176,73 @@ TEST_F(PrintStateTest, SeparatorActsAfterATemplateItem) {
   print.print_item("", Separator::comma);
   EXPECT_EQ("B000:0   " + std::string(5, ' '), screen.text);
 }
+
+}  // namespace
+
+namespace {
+
+struct CellsCase {
+  const char* what;
+  std::size_t window;    ///< the printer device's room of its own, in bytes
+  std::size_t fail_at;   ///< the device fails once it has taken this many bytes
+};
+
+class CellRuns : public ::testing::TestWithParam<CellsCase> {};
+
+// A run of dump statements written at once leaves each device exactly where statements one at
+// a time leave it, also when the printer fails inside the run: the screen then shows the cell
+// whose printer copy failed, and none after it.
+TEST_P(CellRuns, LeaveEachDeviceAsStatementsOneAtATimeDo) {
+  SCOPED_TRACE(GetParam().what);
+  constexpr TemplateLayout layout{" \\\\\xFA"};
+  const ByteCells dump(layout);
+  constexpr Destination k_both[] = {Destination::screen, Destination::printer};
+  const auto print_run = [&](bool as_run, RecordingChannel& screen, RecordingPrinter& port) {
+    CountingWaitListener waits;
+    PrinterChannel printer(port, waits);
+    PrintState print(screen, printer);
+    std::string cells;
+    for (int value = 0; value < 300; ++value) cells += dump[static_cast<std::uint8_t>(value)];
+    std::optional<Failure> failure;
+    try {
+      for (int round = 0; round < 4; ++round) {
+        if (as_run) {
+          print.print_cells(cells, dump.size(), k_both);
+        } else {
+          for (std::size_t at = 0; at < cells.size(); at += dump.size())
+            for (Destination to : k_both)
+              print.statement(to).use_template(layout).print_item(
+                  hex_text(static_cast<std::uint8_t>(at / dump.size())), Separator::semicolon);
+        }
+      }
+    } catch (const RunFailure& raised) {
+      failure = raised.number();
+    }
+    printer.close();
+    return failure;
+  };
+  RecordingChannel run_screen, one_screen;
+  RecordingPrinter run_port, one_port;
+  for (RecordingPrinter* port : {&run_port, &one_port}) {
+    port->window_size = GetParam().window;
+    port->fail_at = GetParam().fail_at;
+  }
+  EXPECT_EQ(print_run(false, one_screen, one_port), print_run(true, run_screen, run_port));
+  EXPECT_EQ(one_screen.text, run_screen.text);
+  EXPECT_EQ(one_port.paper, run_port.paper);
+  // Into a device's room, runs cost far fewer sends than statements one at a time.
+  if (GetParam().window > 0) {
+    EXPECT_LT(run_port.sends, one_port.sends / 4 + 8);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, CellRuns,
+    ::testing::Values(CellsCase{"a device that sends every text", 0, 1u << 20},
+                      CellsCase{"a device with room of its own", 1000, 1u << 20},
+                      CellsCase{"a device that fails at once", 0, 0},
+                      CellsCase{"a device with room that fails after it", 1000, 2500},
+                      CellsCase{"a device that fails inside a cell", 0, 1202}),
+    [](const ::testing::TestParamInfo<CellsCase>& param) { return "Case" + std::to_string(param.index); });
 
 }  // namespace

@@ -147,6 +147,60 @@ TEST_F(PrinterChannelTest, SendsTheBytesOfOneCallAtOnce) {
   EXPECT_EQ(std::string(80, 'a') + k_line_end + std::string(20, 'a') + k_line_end, printer.paper);
 }
 
+// A few bytes with a control byte among them meet the rules, as they would one at a time.
+TEST_F(PrinterChannelTest, AShortTextWithAControlByteAnywhereIsPrintedByTheRules) {
+  for (std::size_t size = 1; size <= 9; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (char control : {'\r', '\b', '\x1f', '\x00'}) {
+        std::string text(size, 'x');
+        text[at] = control;
+        RecordingPrinter whole_port, by_byte_port;
+        PrinterChannel whole(whole_port, waits), by_byte(by_byte_port, waits);
+        whole.put_text(std::string(75, 'a'), site);
+        by_byte.put_text(std::string(75, 'a'), site);
+        whole.put_text(text, site);
+        for (char c : text) by_byte.put_char(static_cast<std::uint8_t>(c), site);
+        EXPECT_EQ(by_byte_port.paper, whole_port.paper) << size << " bytes, control at " << at;
+        EXPECT_EQ(by_byte.column(), whole.column()) << size << " bytes, control at " << at;
+      }
+    }
+  }
+}
+
+// A device with room of its own takes short texts there, without a send, and gets every byte
+// in order: the paper is what a device without such room gets.
+TEST_F(PrinterChannelTest, ADeviceWithRoomOfItsOwnTakesTheBytesThereInOrder) {
+  RecordingPrinter gathering;
+  gathering.window_size = 64;
+  PrinterChannel into_window(gathering, waits);
+  for (int item = 0; item < 45; ++item) {
+    // Appended, not " " + ...: g++ 12 warns falsely (-Wrestrict) on that.
+    std::string cell = " ";
+    cell += hex_text(item).view();
+    cell += '\xFA';
+    into_window.put_text(cell, site);
+    channel.put_text(cell, site);
+  }
+  into_window.end_line(site);
+  channel.end_line(site);
+  into_window.close();
+  channel.close();
+  EXPECT_EQ(printer.paper, gathering.paper);
+  EXPECT_EQ(into_window.column(), channel.column());
+  EXPECT_GT(printer.sends, 4 * gathering.sends);
+}
+
+TEST_F(PrinterChannelTest, AfterAFailureNothingGoesIntoTheDevicesRoom) {
+  printer.window_size = 64;
+  printer.fail_at = 10;
+  channel.put_text("abcd", site);  // opens the device; its room takes the next ones
+  channel.put_text("efgh", site);
+  EXPECT_EQ(Failure::device_timeout, failure_of([&] { channel.put_text(std::string(100, 'i'), site); }));
+  EXPECT_EQ(Failure::device_timeout, failure_of([&] { channel.put_text("jk", site); }));
+  channel.close();
+  EXPECT_EQ("abcdefghii", printer.paper);
+}
+
 TEST_F(PrinterChannelTest, ADeviceThatCannotBeOpenedIsUnavailable) {
   printer.refuse_open = true;
   EXPECT_EQ(Failure::device_unavailable, failure_of([&] { channel.put_text("abc", site); }));

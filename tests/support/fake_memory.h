@@ -1,9 +1,21 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "platform/machine/memory_window.h"
+
+/// The places a test window hands out at once: one at a time.
+template <class Place>
+struct OnePlace {
+  std::size_t size() const noexcept { return 1; }
+  template <class Visit>
+  std::size_t visit(Visit&& visit) const {
+    return visit(first) ? 1 : 0;
+  }
+  Place first;
+};
 
 /// A small address space for tests: every byte is RAM, ROM, nothing (reads FF), or RAM with a
 /// stuck bit 0. Addresses wrap at 1 MiB. It counts the writes, and fails where a test says. A
@@ -37,6 +49,9 @@ class FakeMemory {
   };
 
   Place place(std::uint16_t segment, std::uint16_t offset) { return Place(*this, linear(segment, offset)); }
+  OnePlace<Place> places(std::uint16_t segment, std::uint16_t offset, std::size_t) {
+    return {place(segment, offset)};
+  }
   std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset) { return read_at(linear(segment, offset)); }
   void write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
     write_at(linear(segment, offset), value);

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -30,6 +32,9 @@ class RecordingPrinter : public PrinterPort {
 
   /// Each send tells the listener that it waits, as a device that does not take a byte at once.
   bool waits_on_send = false;
+  /// The device offers a gather window of this many bytes, as a file printer does: bytes put
+  /// there reach the paper at its next send or close.
+  std::size_t window_size = 0;
 
   OpenOutcome open(PrinterWaitListener& before_wait) override {
     ++opens;
@@ -46,6 +51,7 @@ class RecordingPrinter : public PrinterPort {
    public:
     Device(RecordingPrinter& port, PrinterWaitListener& before_wait) : port_(port), before_wait_(before_wait) {}
     SendOutcome send(std::span<const std::uint8_t> bytes) override {
+      take_gathered();
       ++port_.sends;
       if (port_.waits_on_send) before_wait_.before_wait();
       SendOutcome outcome;
@@ -57,7 +63,12 @@ class RecordingPrinter : public PrinterPort {
       }
       return outcome;
     }
+    GatherWindow gather_window() noexcept override {
+      if (port_.window_size == 0) return {};
+      return {gathered_.data(), &held_, port_.window_size};
+    }
     CloseOutcome close() override {
+      take_gathered();
       port_.closed = true;
       if (port_.on_close) port_.on_close();
       return {port_.close_text, port_.close_fault};
@@ -65,8 +76,15 @@ class RecordingPrinter : public PrinterPort {
     void close_from_signal_handler() noexcept override { port_.closed = true; }
 
    private:
+    void take_gathered() {
+      port_.paper.append(reinterpret_cast<const char*>(gathered_.data()), held_.load());
+      held_ = 0;
+    }
+
     RecordingPrinter& port_;
     PrinterWaitListener& before_wait_;
+    std::array<std::uint8_t, 1024> gathered_{};
+    std::atomic<std::size_t> held_{0};
   };
 };
 

@@ -137,9 +137,7 @@ TEST(BlockReportCopies, PrinterGetsTheScreensCharactersWithoutTheStatusLine) {
   std::int32_t was_ram = 0;
   for (std::uint16_t offset = 0; offset < 0x60; ++offset) {
     const ProbedByte probed = probe_byte(memory, 0xA000, offset);
-    const std::int32_t is_ram = probed.is_ram();
-    report.report_byte(0xA000, offset, probed.old_value, was_ram, is_ram);
-    was_ram = is_ram;
+    was_ram = report.report_bytes(0xA000, offset, std::span(&probed, 1), was_ram);
   }
   report.close_report();
   EXPECT_EQ(screen_recorder.text, printer.text);

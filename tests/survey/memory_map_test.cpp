@@ -108,6 +108,9 @@ struct HoldCheckingMemory {
     long* unheld_writes;
   };
   Place place(std::uint16_t segment, std::uint16_t offset) { return {memory.place(segment, offset), &unheld_writes}; }
+  OnePlace<Place> places(std::uint16_t segment, std::uint16_t offset, std::size_t) {
+    return {place(segment, offset)};
+  }
   std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset) { return memory.read_byte(segment, offset); }
   void write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
     memory.write_byte(segment, offset, value);

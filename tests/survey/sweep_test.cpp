@@ -17,9 +17,13 @@ struct Probe {
 };
 
 struct RecordingReport {
-  void report_byte(std::int32_t segment, std::int32_t offset, std::int32_t old_value,
-                   std::int32_t was_ram, std::int32_t is_ram) {
-    probes.push_back({segment, offset, old_value, was_ram, is_ram});
+  std::int32_t report_bytes(std::int32_t segment, std::int32_t first_offset,
+                            std::span<const ProbedByte> bytes, std::int32_t was_ram) {
+    for (const ProbedByte& byte : bytes) {
+      probes.push_back({segment, first_offset++, byte.old_value, was_ram, byte.is_ram()});
+      was_ram = byte.is_ram();
+    }
+    return was_ram;
   }
   std::vector<Probe> probes;
 };
