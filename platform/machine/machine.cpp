@@ -1,5 +1,9 @@
 #include "platform/machine/machine.h"
 
+#include <sys/mman.h>
+
+#include <new>
+
 #include <algorithm>
 #include <span>
 
@@ -42,7 +46,12 @@ Machine::Machine(const MachineDescription& description)
   for (const RangeDeclaration& range : description.ranges) {
     if (has_storage(range)) storage_size += range.size();
   }
-  storage_ = std::make_unique_for_overwrite<std::uint8_t[]>(storage_size);
+  // Taken whole at once: every byte is written with its starting contents right away, and a
+  // fault for each of its pages costs more than the mapping that fills them in one go.
+  void* bytes = ::mmap(nullptr, storage_size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (bytes == MAP_FAILED) throw std::bad_alloc();
+  storage_ = std::unique_ptr<std::uint8_t[], Unmap>(static_cast<std::uint8_t*>(bytes), Unmap{storage_size});
   // The scratch page is read through the masks of a nothing slice: it must hold defined bytes.
   std::fill_n(storage_.get(), k_page_size, std::uint8_t{0});
   std::vector<Stretch> stretches;
@@ -200,3 +209,5 @@ void Machine::build_pages(const std::vector<Stretch>& stretches, std::uint32_t l
     pages_[entry.page].slices = mixed_slices_.data() + entry.slices;
   }
 }
+
+void Machine::Unmap::operator()(std::uint8_t* bytes) const noexcept { ::munmap(bytes, size); }

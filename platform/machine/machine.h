@@ -95,7 +95,12 @@ class Machine {
 
   std::string name_;
   std::uint32_t address_mask_ = 0xFFFFF;
-  std::unique_ptr<std::uint8_t[]> storage_;  // the scratch page, then each range's bytes
+  struct Unmap {
+    std::size_t size;
+    void operator()(std::uint8_t* bytes) const noexcept;
+  };
+  // The scratch page, then each range's bytes.
+  std::unique_ptr<std::uint8_t[], Unmap> storage_{nullptr, Unmap{0}};
   // Where the shared files report a loss; it stays in place when the machine is moved.
   std::unique_ptr<std::atomic<bool>> memory_lost_ = std::make_unique<std::atomic<bool>>(false);
   std::vector<SharedFile> shared_files_;
